@@ -1,19 +1,23 @@
 #include "console.hpp"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <istream>
 #include <ostream>
-#include <streambuf>
 #include <string>
 
 namespace {
 
 constexpr int endoffile = std::char_traits<char>::eof();
 
-// The next character, left in place. With nothing buffered the read would
-// wait (or find the end), so whatever is still pending goes out first.
-int peek(std::streambuf& in, std::ostream& pending) {
-  if (in.in_avail() <= 0) pending.flush();
-  return in.sgetc();
+// Waits until `fd` is ready for `events`, or has failed or hung up, which the
+// next read or write will tell.
+void waitfor(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
 }
 
 // The white space that "%d" skips in the C locale.
@@ -23,20 +27,54 @@ bool isdecimal(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-numberread readnumber(std::istream& in, std::ostream& pending) {
-  std::streambuf& buffer = *in.rdbuf();
-  int c = peek(buffer, pending);
-  while (iswhite(c)) {
-    buffer.sbumpc();
-    c = peek(buffer, pending);
+inputbuffer::inputbuffer(int fd, std::size_t blocksize) : fd_(fd), block_(blocksize) {
+  setg(block_.data(), block_.data(), block_.data());
+}
+
+bool inputbuffer::wouldwait() const {
+  // Hang-ups, errors and a closed descriptor count as ready: the read
+  // answers at once.
+  pollfd ready{fd_, POLLIN, 0};
+  int found;
+  while ((found = poll(&ready, 1, 0)) < 0 && errno == EINTR) {
   }
+  return found == 0;
+}
+
+void inputbuffer::flushpending() {
+  if (pending_ != nullptr) pending_->flush();
+}
+
+inputbuffer::int_type inputbuffer::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (ended_) return endoffile;
+  if (pending_ != nullptr && wouldwait()) flushpending();
+  for (;;) {
+    const ssize_t got = ::read(fd_, block_.data(), block_.size());
+    if (got > 0) {
+      setg(block_.data(), block_.data(), block_.data() + got);
+      return traits_type::to_int_type(*gptr());
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      flushpending();
+      waitfor(fd_, POLLIN);
+      continue;
+    }
+    ended_ = true;
+    if (got < 0) error_ = errno;
+    return endoffile;
+  }
+}
+
+numberread readnumber(std::istream& in) {
+  std::streambuf& buffer = *in.rdbuf();
+  int c = buffer.sgetc();
+  while (iswhite(c)) c = buffer.snextc();
   if (c == endoffile) return {readstatus::endofinput, 0};
 
   const bool negative = c == '-';
-  if (c == '-' || c == '+') {
-    buffer.sbumpc();
-    c = peek(buffer, pending);
-  }
+  if (c == '-' || c == '+') c = buffer.snextc();
   if (!isdecimal(c)) return {readstatus::notanumber, 0};
 
   // The magnitude stops growing once it is out of range, so any number of
@@ -49,18 +87,19 @@ numberread readnumber(std::istream& in, std::ostream& pending) {
       magnitude = magnitude * 10 + (c - '0');
       toolarge = magnitude > limit;
     }
-    buffer.sbumpc();
-    c = peek(buffer, pending);
+    c = buffer.snextc();
   } while (isdecimal(c));
 
   if (toolarge) return {readstatus::notanumber, 0};
   return {readstatus::number, static_cast<std::int32_t>(negative ? -magnitude : magnitude)};
 }
 
-void skipline(std::istream& in, std::ostream& pending) {
+void skipline(std::istream& in) {
   std::streambuf& buffer = *in.rdbuf();
-  for (int c = peek(buffer, pending); c != endoffile; c = peek(buffer, pending)) {
-    buffer.sbumpc();
-    if (c == '\n') return;
+  for (int c = buffer.sgetc(); c != endoffile; c = buffer.snextc()) {
+    if (c == '\n') {
+      buffer.sbumpc();
+      return;
+    }
   }
 }

@@ -1,11 +1,44 @@
-// Reading the numbers a user answers with. A prompt written before a read must
-// be on the console before the program waits, yet a scripted session should
-// not cost one write per answer: output is flushed only when a read is about
-// to wait for input that has not arrived yet.
+// Reading the numbers a user answers with, from standard input. A prompt
+// written before a read must be on the console before the program waits, yet
+// a scripted session should not cost one write per answer: the input buffer
+// flushes the output only when a read is about to wait for input that has
+// not arrived yet.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
+#include <streambuf>
+#include <vector>
+
+// Reads an open file descriptor in large blocks. A read interrupted by a
+// signal is made again, and a descriptor that would block (non-blocking, with
+// nothing to read yet) is waited on, so the bytes read are those a blocking
+// descriptor gives. Any other read error ends the input as its end does;
+// error() then tells why. Once the input has ended, it is not read again.
+class inputbuffer : public std::streambuf {
+ public:
+  explicit inputbuffer(int fd, std::size_t blocksize = 1 << 16);
+
+  // `pending` is flushed before a read that would wait, as a stream tie is,
+  // but only then. Null flushes nothing.
+  void tie(std::ostream* pending) { pending_ = pending; }
+
+  // The errno of the read that failed, or 0 when none has.
+  int error() const { return error_; }
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  bool wouldwait() const;
+  void flushpending();
+
+  int fd_;
+  std::ostream* pending_ = nullptr;
+  bool ended_ = false;
+  int error_ = 0;
+  std::vector<char> block_;
+};
 
 enum class readstatus {
   number,      // a decimal integer that fits in 32 bits
@@ -22,9 +55,8 @@ struct numberread {
 // (newlines included) is skipped, then an optional sign and one or more
 // digits. The character after the digits is left for the next read. A number
 // out of range is read to its last digit; any other input that is not a
-// number is left where it stands. `pending` is flushed before the read waits.
-numberread readnumber(std::istream& in, std::ostream& pending);
+// number is left where it stands.
+numberread readnumber(std::istream& in);
 
 // Discards the input up to and including the next newline, or to its end.
-// `pending` is flushed before the read waits.
-void skipline(std::istream& in, std::ostream& pending);
+void skipline(std::istream& in);

@@ -1,18 +1,39 @@
 #include <unistd.h>
 
-#include <iostream>
+#include <cstring>
+#include <istream>
 #include <ostream>
+#include <string>
 
+#include "console.hpp"
 #include "menu.hpp"
 #include "output.hpp"
 
+namespace {
+
+// Tells on standard error what failed, in the system's words.
+void report(const char* what, int error) {
+  const std::string line = std::string("polyadd: ") + what + ": " + std::strerror(error) + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+}  // namespace
+
 int main() {
-  // An unsynchronised standard input keeps a buffer of its own, so the
-  // console input can see when a read would wait and flush only then,
-  // instead of once per answer.
-  std::ios::sync_with_stdio(false);
-  std::cin.tie(nullptr);
   outputbuffer standardoutput(STDOUT_FILENO);
   std::ostream out(&standardoutput);
-  return menuloop(std::cin, out);
+  inputbuffer standardinput(STDIN_FILENO);
+  standardinput.tie(&out);
+  std::istream in(&standardinput);
+
+  int status = menuloop(in, out);
+  if (standardinput.error() != 0) {
+    report("cannot read standard input", standardinput.error());
+    status = 1;
+  }
+  if (standardoutput.error() != 0) {
+    report("cannot write standard output", standardoutput.error());
+    status = 1;
+  }
+  return status;
 }

@@ -35,10 +35,10 @@ outcome outcomeof(readstatus status) {
 // Nothing is inserted unless both were read.
 outcome enterterm(node*& poly, std::istream& in, std::ostream& out) {
   writetext(out, "\n Enter New Co-efficient : ");
-  const numberread coeff = readnumber(in, out);
+  const numberread coeff = readnumber(in);
   if (coeff.status != readstatus::number) return outcomeof(coeff.status);
   writetext(out, "\n Enter New Exponent : ");
-  const numberread expo = readnumber(in, out);
+  const numberread expo = readnumber(in);
   if (expo.status != readstatus::number) return outcomeof(expo.status);
   poly = insertnode(poly, coeff.value, expo.value, out);
   return outcome::done;
@@ -59,7 +59,7 @@ int menuloop(std::istream& in, std::ostream& out) {
   bool running = true;
   while (running && out) {
     writetext(out, menutext);
-    const numberread choice = readnumber(in, out);
+    const numberread choice = readnumber(in);
     outcome result = outcome::done;
     if (choice.status != readstatus::number) {
       result = outcomeof(choice.status);
@@ -97,7 +97,7 @@ int menuloop(std::istream& in, std::ostream& out) {
     }
     if (result == outcome::badinput) {
       writetext(out, invalidline);
-      skipline(in, out);
+      skipline(in);
     } else if (result == outcome::endofinput) {
       // The end of the input leaves as choice 6 does.
       writetext(out, exitline);

@@ -1,5 +1,6 @@
 #include "output.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,17 +13,23 @@ outputbuffer::outputbuffer(int fd, std::size_t blocksize) : fd_(fd), block_(bloc
 outputbuffer::~outputbuffer() { sync(); }
 
 bool outputbuffer::writeall(const char* text, std::streamsize count) {
-  while (!failed_ && count > 0) {
+  while (error_ == 0 && count > 0) {
     const ssize_t written = ::write(fd_, text, static_cast<std::size_t>(count));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      failed_ = true;  // nothing written now will reach the reader
-      break;
+    if (written > 0) {
+      text += written;
+      count -= written;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Whatever poll reports, the next write tells whether it can go on.
+      pollfd ready{fd_, POLLOUT, 0};
+      while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+      }
+    } else if (written == 0 || errno != EINTR) {
+      // Nothing written from now on would reach the reader. A write that
+      // takes nothing without an error is a device that is full.
+      error_ = written == 0 ? ENOSPC : errno;
     }
-    text += written;
-    count -= written;
   }
-  return !failed_;
+  return error_ == 0;
 }
 
 bool outputbuffer::drain() {

@@ -1,6 +1,6 @@
 // The program's standard output. A scripted session writes a great deal, so
 // output is gathered into large blocks and handed to the system a block at a
-// time; the console input flushes it whenever the program is about to wait.
+// time; the input buffer flushes it whenever the program is about to wait.
 #pragma once
 
 #include <ostream>
@@ -19,11 +19,17 @@ inline void writetext(std::ostream& out, std::string_view text) {
   }
 }
 
+// Writes an open file descriptor in large blocks. A write interrupted by a
+// signal is made again, and a descriptor that would block (non-blocking, with
+// a reader slower than the program) is waited on, so nothing is lost. Any
+// other failed write is final: nothing more is written, and error() tells why.
 class outputbuffer : public std::streambuf {
  public:
-  // Writes to the open file descriptor `fd`, in blocks of `blocksize` bytes.
   explicit outputbuffer(int fd, std::size_t blocksize = 1 << 16);
   ~outputbuffer() override;
+
+  // The errno of the write that failed, or 0 when none has.
+  int error() const { return error_; }
 
  protected:
   int_type overflow(int_type c) override;
@@ -37,6 +43,6 @@ class outputbuffer : public std::streambuf {
   bool drain();
 
   int fd_;
-  bool failed_ = false;
+  int error_ = 0;
   std::vector<char> block_;
 };

@@ -1,10 +1,21 @@
 #include "console.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/time.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <sstream>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -21,8 +32,7 @@ class ReadNumber : public testing::TestWithParam<readcase> {};
 TEST_P(ReadNumber, ReadsAsScanfDecimal) {
   const readcase& c = GetParam();
   std::istringstream in(c.input);
-  std::ostringstream pending;
-  const numberread read = readnumber(in, pending);
+  const numberread read = readnumber(in);
   EXPECT_EQ(read.status, c.status);
   if (c.status == readstatus::number) {
     EXPECT_EQ(read.value, c.value);
@@ -72,35 +82,162 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SkipLine, DiscardsThroughNewlineOrToEnd) {
   std::istringstream in("abc 5\n6\nrest");
-  std::ostringstream pending;
-  skipline(in, pending);
-  EXPECT_EQ(readnumber(in, pending).value, 6);
-  skipline(in, pending);  // the newline after 6
-  skipline(in, pending);  // "rest", which has no newline
-  EXPECT_EQ(readnumber(in, pending).status, endofinput);
+  skipline(in);
+  EXPECT_EQ(readnumber(in).value, 6);
+  skipline(in);  // the newline after 6
+  skipline(in);  // "rest", which has no newline
+  EXPECT_EQ(readnumber(in).status, endofinput);
 }
 
-// Counts how often the output is flushed.
-class countingbuf : public std::stringbuf {
+// A pipe whose ends close with the object.
+struct pipeends {
+  pipeends() {
+    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  }
+  ~pipeends() {
+    for (int fd : ends) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  void closewriter() {
+    close(ends[1]);
+    ends[1] = -1;
+  }
+  void put(std::string_view text) {
+    ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  int reader() const { return ends[0]; }
+  int ends[2];
+};
+
+// Stands for the program's output: counts its flushes, and on the first one
+// answers through the pipe as a person answers a prompt, then hangs up.
+class answeringbuf : public std::stringbuf {
  public:
+  explicit answeringbuf(pipeends& to, std::string answer) : to_(to), answer_(std::move(answer)) {}
   int flushes = 0;
 
  protected:
   int sync() override {
-    ++flushes;
+    if (++flushes == 1) {
+      to_.put(answer_);
+      to_.closewriter();
+    }
     return 0;
   }
+
+ private:
+  pipeends& to_;
+  std::string answer_;
 };
 
-TEST(ReadNumber, FlushesOnlyWhenInputRunsOut) {
-  std::istringstream in("1 22\n333");
-  countingbuf counter;
-  std::ostream pending(&counter);
-  EXPECT_EQ(readnumber(in, pending).value, 1);
-  EXPECT_EQ(readnumber(in, pending).value, 22);
-  EXPECT_EQ(counter.flushes, 0);
-  EXPECT_EQ(readnumber(in, pending).value, 333);  // looks past the last digit
-  EXPECT_GE(counter.flushes, 1);
+TEST(InputBuffer, FlushesTiedOutputOnlyBeforeAWait) {
+  pipeends channel;
+  channel.put("1 22\n333");
+  answeringbuf answering(channel, " 4\n");
+  std::ostream pending(&answering);
+  inputbuffer buffer(channel.reader());
+  buffer.tie(&pending);
+  std::istream in(&buffer);
+  EXPECT_EQ(readnumber(in).value, 1);
+  EXPECT_EQ(readnumber(in).value, 22);
+  EXPECT_EQ(answering.flushes, 0);  // the input was there: no reason to write
+  // After the last digit the pipe is empty and a read would wait, so the
+  // output goes first; without that flush no answer would ever come.
+  EXPECT_EQ(readnumber(in).value, 333);
+  EXPECT_EQ(answering.flushes, 1);
+  EXPECT_EQ(readnumber(in).value, 4);
+  EXPECT_EQ(readnumber(in).status, endofinput);
+  EXPECT_EQ(answering.flushes, 1);  // the hung-up pipe answers at once
+  EXPECT_EQ(buffer.error(), 0);
+}
+
+// Writes `pieces` into the pipe from another thread, a pause before each,
+// then hangs up. SIGALRM is blocked in that thread, so that it reaches only
+// the reading one.
+std::thread answerlater(pipeends& channel, std::vector<std::string> pieces) {
+  sigset_t alarm;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &alarm, &previous);
+  std::thread writer([&channel, pieces] {
+    for (const std::string& piece : pieces) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      channel.put(piece);
+    }
+    channel.closewriter();
+  });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return writer;
+}
+
+std::string readall(inputbuffer& buffer) {
+  return {std::istreambuf_iterator<char>(&buffer), std::istreambuf_iterator<char>()};
+}
+
+TEST(InputBuffer, WaitsOnNonBlockingDescriptor) {
+  pipeends channel;
+  ASSERT_EQ(fcntl(channel.reader(), F_SETFL, O_NONBLOCK), 0);
+  std::thread writer = answerlater(channel, {"1 5", " 3\n", "2\n", std::string(100000, '7')});
+  inputbuffer buffer(channel.reader(), 4096);
+  const std::string read = readall(buffer);
+  writer.join();
+  EXPECT_EQ(read, "1 5 3\n2\n" + std::string(100000, '7'));
+  EXPECT_EQ(buffer.error(), 0);
+}
+
+volatile std::sig_atomic_t alarms = 0;
+
+TEST(InputBuffer, RetriesReadsInterruptedBySignals) {
+  // A handler without SA_RESTART makes a waiting read fail with EINTR.
+  struct sigaction counting {};
+  counting.sa_handler = [](int) { alarms = alarms + 1; };
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGALRM, &counting, &previous), 0);
+  const itimerval often{{0, 2000}, {0, 2000}};
+  const itimerval stop{};
+  alarms = 0;
+
+  pipeends channel;
+  std::thread writer = answerlater(channel, {"12", " 34\n", "56\n"});
+  setitimer(ITIMER_REAL, &often, nullptr);
+  inputbuffer buffer(channel.reader());
+  const std::string read = readall(buffer);
+  setitimer(ITIMER_REAL, &stop, nullptr);
+  writer.join();
+  sigaction(SIGALRM, &previous, nullptr);
+
+  EXPECT_GT(alarms, 10);  // the reads were interrupted, again and again
+  EXPECT_EQ(read, "12 34\n56\n");
+  EXPECT_EQ(buffer.error(), 0);
+}
+
+TEST(InputBuffer, ReadErrorEndsInputAndIsKept) {
+  const int directory = open("/", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  inputbuffer buffer(directory);
+  std::istream in(&buffer);
+  EXPECT_EQ(readnumber(in).status, endofinput);
+  EXPECT_EQ(buffer.error(), EISDIR);
+  close(directory);
+}
+
+TEST(InputBuffer, EndedInputIsNotReadAgain) {
+  // A terminal can give more after Ctrl-D; a file that grows stands for it.
+  char path[] = "/tmp/polyadd-input-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "5", 1), 1);
+  const int reading = open(path, O_RDONLY | O_CLOEXEC);
+  inputbuffer buffer(reading);
+  std::istream in(&buffer);
+  EXPECT_EQ(readnumber(in).value, 5);
+  ASSERT_EQ(write(fd, " 6", 2), 2);
+  EXPECT_EQ(readnumber(in).status, endofinput);
+  close(reading);
+  close(fd);
+  unlink(path);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -46,10 +49,39 @@ TEST(OutputBuffer, FailedWriteMarksStreamBad) {
   EXPECT_TRUE(out.good());  // still gathered, not yet written
   out.flush();
   EXPECT_TRUE(out.bad());
+  EXPECT_EQ(buffer.error(), ENOSPC);
   std::ostream again(&buffer);
   writetext(again, std::string(100, 'x'));
   EXPECT_TRUE(again.bad());
   close(fd);
+}
+
+TEST(OutputBuffer, WaitsForSlowReaderOfNonBlockingPipe) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+  std::string expected;
+  for (int i = 0; expected.size() < (1 << 20); ++i) expected += std::to_string(i) + ' ';
+  std::string arrived;
+  std::thread reader([&] {
+    // Late and in small pieces, so the pipe fills and writes would block.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char piece[1000];
+    for (ssize_t n; (n = read(ends[0], piece, sizeof piece)) > 0;) arrived.append(piece, n);
+  });
+  {
+    outputbuffer buffer(ends[1]);
+    std::ostream out(&buffer);
+    writetext(out, expected);
+    out.flush();
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(buffer.error(), 0);
+  }
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  EXPECT_EQ(arrived.size(), expected.size());
+  EXPECT_TRUE(arrived == expected);
 }
 
 }  // namespace

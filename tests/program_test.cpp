@@ -1,17 +1,17 @@
 // Whole sessions run through the built program, every byte compared.
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "testing.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -128,12 +128,155 @@ INSTANTIATE_TEST_SUITE_P(
         sessioncase{"AfterLoneSign", "3 -", menu + coeffprompt + invalidline + menu + exitline}),
     nameof);
 
-TEST(Program, OutputThatCannotBeWrittenFailsTheRun) {
-  EXPECT_EQ(runprogram("2\n6\n", "/dev/full").status, 1);
+// A pipe whose ends close with the object; both are close-on-exec, so the
+// program holds only the end it is given.
+struct pipeends {
+  pipeends() {
+    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  }
+  ~pipeends() {
+    closereader();
+    closewriter();
+  }
+  void closereader() { closeend(0); }
+  void closewriter() { closeend(1); }
+  void closeend(int which) {
+    if (ends[which] >= 0) close(ends[which]);
+    ends[which] = -1;
+  }
+  int reader() const { return ends[0]; }
+  int writer() const { return ends[1]; }
+  int ends[2];
+};
+
+std::string manyanswers(const std::string& answer, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += answer;
+  return all;
+}
+
+const std::string cannotread = "polyadd: cannot read standard input: ";
+const std::string cannotwrite = "polyadd: cannot write standard output: ";
+
+// Input that cannot be read ends the session as its end does, then says why.
+TEST(Streams, UnreadableInputEndsSessionAndFailsTheRun) {
+  struct unreadable {
+    const char* name;
+    int input;  // -1: closed
+    std::string why;
+  };
+  const int directory = open("/", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  for (const unreadable& c : {unreadable{"a directory", directory, "Is a directory"},
+                              unreadable{"closed", -1, "Bad file descriptor"}}) {
+    SCOPED_TRACE(c.name);
+    const scratchfile out;
+    const scratchfile errors;
+    launch how;
+    how.input = c.input;
+    how.output = open(out.path().c_str(), O_WRONLY | O_CLOEXEC);
+    how.errors = open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+    const pid_t pid = startprogram(how);
+    close(how.output);
+    close(how.errors);
+    EXPECT_EQ(waitforprogram(pid), 1);
+    EXPECT_TRUE(sametext(menu + exitline, out.contents()));
+    EXPECT_EQ(errors.contents(), cannotread + c.why + "\n");
+  }
+  close(directory);
+}
+
+TEST(Streams, LateAnswersOnNonBlockingInputPipe) {
+  // Answers split inside numbers and lines, each a while after the last.
+  const std::vector<std::string> pieces = {"1 5", " 3\n", "3", " 4 2\n5\n", "\n", "2\n6", "\n"};
+  std::string whole;
+  for (const std::string& piece : pieces) whole += piece;
+
+  pipeends input;
+  ASSERT_EQ(fcntl(input.reader(), F_SETFL, O_NONBLOCK), 0);
+  const scratchfile out;
+  const scratchfile errors;
+  launch how;
+  how.input = input.reader();
+  how.output = open(out.path().c_str(), O_WRONLY | O_CLOEXEC);
+  how.errors = open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+  const pid_t pid = startprogram(how);
+  input.closereader();
+  close(how.output);
+  close(how.errors);
+  for (const std::string& piece : pieces) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    ASSERT_EQ(write(input.writer(), piece.data(), piece.size()),
+              static_cast<ssize_t>(piece.size()));
+  }
+  input.closewriter();
+  EXPECT_EQ(waitforprogram(pid), 0);
+  EXPECT_TRUE(sametext(runprogram(whole).output, out.contents()));
+  EXPECT_EQ(errors.contents(), "");
+}
+
+TEST(Streams, SlowReaderOfNonBlockingOutputPipeGetsEveryByte) {
+  // About 4 MB of listings, far more than a pipe holds.
+  const std::string input = "1 5 3\n1 -2 1\n3 4 2\n" + manyanswers("5\n2\n", 4000) + "6\n";
+  const scratchfile in(input);
+  pipeends output;
+  ASSERT_EQ(fcntl(output.writer(), F_SETFL, O_NONBLOCK), 0);
+  const scratchfile errors;
+  launch how;
+  how.input = open(in.path().c_str(), O_RDONLY | O_CLOEXEC);
+  how.output = output.writer();
+  how.errors = open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+  const pid_t pid = startprogram(how);
+  close(how.input);
+  close(how.errors);
+  output.closewriter();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the pipe fills meanwhile
+  std::string arrived;
+  char piece[512];
+  for (ssize_t n; (n = read(output.reader(), piece, sizeof piece)) > 0;) {
+    arrived.append(piece, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(waitforprogram(pid), 0);
+  EXPECT_TRUE(sametext(runprogram(input).output, arrived));
+  EXPECT_EQ(errors.contents(), "");
+}
+
+TEST(Streams, FullDeviceFailsTheRunWithReason) {
   // A long session stops at the first failed write instead of running on.
-  std::string many;
-  for (int i = 0; i < 100000; ++i) many += "2\n";
-  EXPECT_EQ(runprogram(many, "/dev/full").status, 1);
+  for (const std::string& input : {std::string("2\n6\n"), manyanswers("2\n", 100000)}) {
+    const programrun run = runprogram(input, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, cannotwrite + "No space left on device\n");
+  }
+}
+
+TEST(Streams, ReaderGoneEndsTheRunPromptly) {
+  const std::string input = manyanswers("2\n", 100000);
+  for (const bool ignored : {true, false}) {
+    SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE at its default");
+    const scratchfile in(input);
+    const scratchfile errors;
+    pipeends output;
+    output.closereader();
+    launch how;
+    how.input = open(in.path().c_str(), O_RDONLY | O_CLOEXEC);
+    how.output = output.writer();
+    how.errors = open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+    how.ignoresigpipe = ignored;
+    const pid_t pid = startprogram(how);
+    output.closewriter();
+    close(how.errors);
+    if (ignored) {
+      EXPECT_EQ(waitforprogram(pid), 1);
+      EXPECT_EQ(errors.contents(), cannotwrite + "Broken pipe\n");
+    } else {
+      EXPECT_EQ(waitforprogram(pid), 128 + SIGPIPE);
+      EXPECT_EQ(errors.contents(), "");
+    }
+    // The program shares this descriptor's offset: most answers were never read.
+    EXPECT_LT(lseek(how.input, 0, SEEK_CUR), static_cast<off_t>(input.size() / 2));
+    close(how.input);
+  }
 }
 
 // Drives the program through pipes as a person at a console would: each
@@ -143,17 +286,13 @@ class Dialogue : public testing::Test {
   void SetUp() override {
     int toprogram[2];
     int fromprogram[2];
-    ASSERT_EQ(pipe(toprogram), 0);
-    ASSERT_EQ(pipe(fromprogram), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toprogram[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromprogram[1], 1);
-    posix_spawn_file_actions_addclose(&actions, toprogram[1]);
-    posix_spawn_file_actions_addclose(&actions, fromprogram[0]);
-    char* const argv[] = {const_cast<char*>(POLYADD_BINARY), nullptr};
-    ASSERT_EQ(posix_spawn(&pid, POLYADD_BINARY, &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(pipe2(toprogram, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(fromprogram, O_CLOEXEC), 0);
+    launch how;
+    how.input = toprogram[0];
+    how.output = fromprogram[1];
+    how.errors = STDERR_FILENO;
+    pid = startprogram(how);
     close(toprogram[0]);
     close(fromprogram[1]);
     input = toprogram[1];
@@ -193,10 +332,9 @@ class Dialogue : public testing::Test {
   int finish() {
     close(input);
     input = -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = waitforprogram(pid);
     pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
   }
 
   pid_t pid = -1;

@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -44,24 +45,6 @@ std::string visible(std::string_view text) {
   return shown;
 }
 
-std::string readfile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string tempfile(std::string_view contents) {
-  char path[] = "/tmp/polyadd-test-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) throw std::runtime_error("mkstemp failed");
-  for (std::size_t done = 0; done < contents.size();) {
-    const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
-    if (n <= 0) throw std::runtime_error("writing a temporary file failed");
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  return path;
-}
-
 }  // namespace
 
 testing::AssertionResult sametext(std::string_view expected, std::string_view actual) {
@@ -75,32 +58,90 @@ testing::AssertionResult sametext(std::string_view expected, std::string_view ac
          << "\n  actual:   ..." << visible(actual.substr(from, at - from + 40));
 }
 
-programrun runprogram(std::string_view input, const char* output) {
-  const std::string inpath = tempfile(input);
-  const std::string outpath = output ? output : tempfile("");
-  const std::string errpath = tempfile("");
+scratchfile::scratchfile(std::string_view contents) {
+  char path[] = "/tmp/polyadd-test-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  path_ = path;
+  for (std::size_t done = 0; done < contents.size();) {
+    const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+    if (n <= 0) throw std::runtime_error("writing a temporary file failed");
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
 
+scratchfile::~scratchfile() { unlink(path_.c_str()); }
+
+std::string scratchfile::contents() const {
+  std::ifstream file(path_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+pid_t startprogram(const launch& how) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, inpath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outpath.c_str(), O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errpath.c_str(), O_WRONLY | O_TRUNC, 0);
-  char* const argv[] = {const_cast<char*>(POLYADD_BINARY), nullptr};
+  // Each stream is first parked far above the three, so that no dup2 can
+  // clobber a descriptor that a later one still needs.
+  constexpr int parked = 200;
+  const int streams[3] = {how.input, how.output, how.errors};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (streams[fd] >= 0) posix_spawn_file_actions_adddup2(&actions, streams[fd], parked + fd);
+  }
+  for (int fd = 0; fd < 3; ++fd) {
+    if (streams[fd] >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, parked + fd, fd);
+      posix_spawn_file_actions_addclose(&actions, parked + fd);
+    } else {
+      posix_spawn_file_actions_addclose(&actions, fd);
+    }
+  }
+  // SIGPIPE is ignored in the program only if it is ignored when it starts.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  if (!how.ignoresigpipe) sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  const auto previous = std::signal(SIGPIPE, how.ignoresigpipe ? SIG_IGN : SIG_DFL);
+
+  std::vector<char*> argv{const_cast<char*>(POLYADD_BINARY)};
+  for (const std::string& argument : how.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, POLYADD_BINARY, &actions, nullptr, argv, environ);
+  const int spawned =
+      posix_spawn(&pid, POLYADD_BINARY, &actions, &attributes, argv.data(), environ);
+  std::signal(SIGPIPE, previous);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " POLYADD_BINARY);
+  return pid;
+}
 
-  int waitstatus = 0;
-  waitpid(pid, &waitstatus, 0);
-  programrun run;
-  run.status = WIFEXITED(waitstatus) ? WEXITSTATUS(waitstatus) : -1;
-  if (!output) {
-    run.output = readfile(outpath);
-    unlink(outpath.c_str());
+int waitforprogram(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
   }
-  run.errors = readfile(errpath);
-  unlink(inpath.c_str());
-  unlink(errpath.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+programrun runprogram(std::string_view input, const char* output,
+                      const std::vector<std::string>& arguments) {
+  const scratchfile in(input);
+  const scratchfile out;
+  const scratchfile errors;
+  launch how{arguments};
+  how.input = open(in.path().c_str(), O_RDONLY | O_CLOEXEC);
+  how.output = open(output ? output : out.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  how.errors = open(errors.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const pid_t pid = startprogram(how);
+  for (int fd : {how.input, how.output, how.errors}) close(fd);
+  programrun run;
+  run.status = waitforprogram(pid);
+  if (!output) run.output = out.contents();
+  run.errors = errors.contents();
   return run;
 }
