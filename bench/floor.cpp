@@ -1,28 +1,31 @@
 // The least any program could do with a session: read its input to the end
-// and write the output the session should produce, saved beforehand.
-// Usage: floor SAVED_OUTPUT < session
-#include <fcntl.h>
+// and write as many bytes as the session's output holds, from one buffer that
+// stays in the cache, a block at a time. No formatting, no copy from a file.
+// Usage: floor OUTPUT_BYTES < session
 #include <unistd.h>
 
 #include <cstdio>
-#include <vector>
+#include <cstdlib>
+
+namespace {
+
+char block[1 << 16];
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: floor SAVED_OUTPUT < session\n");
+    std::fputs("usage: floor OUTPUT_BYTES < session\n", stderr);
     return 2;
   }
-  std::vector<char> buffer(1 << 16);
-  while (read(0, buffer.data(), buffer.size()) > 0) {
+  long long left = std::atoll(argv[1]);
+  while (read(0, block, sizeof block) > 0) {
   }
-  const int saved = open(argv[1], O_RDONLY);
-  if (saved < 0) return 1;
-  for (ssize_t n; (n = read(saved, buffer.data(), buffer.size())) > 0;) {
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t written = write(1, buffer.data() + done, static_cast<size_t>(n - done));
-      if (written <= 0) return 1;
-      done += written;
-    }
+  while (left > 0) {
+    const size_t size = left < static_cast<long long>(sizeof block) ? left : sizeof block;
+    const ssize_t written = write(1, block, size);
+    if (written <= 0) return 1;
+    left -= written;
   }
   return 0;
 }

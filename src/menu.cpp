@@ -33,14 +33,14 @@ outcome outcomeof(readstatus status) {
 
 // Asks for a coefficient and an exponent and inserts the term into `poly`.
 // Nothing is inserted unless both were read.
-outcome enterterm(node*& poly, std::istream& in, std::ostream& out) {
+outcome enterterm(node*& poly, termstore& store, std::istream& in, std::ostream& out) {
   writetext(out, "\n Enter New Co-efficient : ");
   const numberread coeff = readnumber(in);
   if (coeff.status != readstatus::number) return outcomeof(coeff.status);
   writetext(out, "\n Enter New Exponent : ");
   const numberread expo = readnumber(in);
   if (expo.status != readstatus::number) return outcomeof(expo.status);
-  poly = insertnode(poly, coeff.value, expo.value, out);
+  poly = insertnode(poly, coeff.value, expo.value, out, &store);
   return outcome::done;
 }
 
@@ -55,6 +55,8 @@ int menuloop(std::istream& in, std::ostream& out) {
   // longer tell.
   node* sum = nullptr;
   bool sumisown = false;
+  // The terms of each replaced sum, ready for the next insertions.
+  termstore store;
 
   bool running = true;
   while (running && out) {
@@ -66,14 +68,14 @@ int menuloop(std::istream& in, std::ostream& out) {
     } else {
       switch (choice.value) {
         case 1:
-          result = enterterm(one, in, out);
+          result = enterterm(one, store, in, out);
           break;
         case 2:
           writetext(out, listheading);
           traverse(one, out);
           break;
         case 3:
-          result = enterterm(two, in, out);
+          result = enterterm(two, store, in, out);
           break;
         case 4:
           writetext(out, listheading);
@@ -81,8 +83,8 @@ int menuloop(std::istream& in, std::ostream& out) {
           break;
         case 5:
           writetext(out, sumheading);
-          if (sumisown) freepoly(sum);
-          sum = polyadd(one, two, nullptr, out);
+          if (sumisown) store.keep(sum);
+          sum = polyadd(one, two, nullptr, out, &store);
           sumisown = sum != one && sum != two;
           traverse(sum, out);
           break;

@@ -19,24 +19,47 @@ char* puttext(char* at, std::string_view text) { return std::copy(text.begin(), 
 
 }  // namespace
 
-node* insertnode(node* head, std::int64_t coeff, std::int32_t expo, std::ostream& out) {
+termstore::~termstore() { freepoly(spare_); }
+
+node* termstore::make(std::int64_t coeff, std::int32_t expo) {
+  if (spare_ == nullptr) return new (std::nothrow) node{coeff, expo, nullptr};
+  node* const term = spare_;
+  spare_ = term->next;
+  *term = node{coeff, expo, nullptr};
+  return term;
+}
+
+void termstore::keep(node* head) {
+  if (head == nullptr) return;
+  node* tail = head;
+  while (tail->next != nullptr) tail = tail->next;
+  tail->next = spare_;
+  spare_ = head;
+}
+
+node* insertnode(node* head, std::int64_t coeff, std::int32_t expo, std::ostream& out,
+                 termstore* store, node** from) {
   // A failed allocation is reported and the program carries on without the term.
-  node* const term = new (std::nothrow) node{coeff, expo, nullptr};
+  node* const term = store != nullptr ? store->make(coeff, expo)
+                                      : new (std::nothrow) node{coeff, expo, nullptr};
   if (term == nullptr) {
     writetext(out, "\n OVERFLOW \n");
     return head;
   }
   if (head == nullptr || head->expo < expo) {
     term->next = head;
+    if (from != nullptr) *from = term;
     writetext(out, "\n NODE IS ADDED \n");
     return term;
   }
   // A head of equal exponent keeps its place; behind it the new term goes in
-  // front of the earlier terms of its exponent.
-  node* at = head;
+  // front of the earlier terms of its exponent. Every term the search passes
+  // has a greater exponent, so it may as well start from any of them.
+  node* at = from != nullptr && *from != nullptr ? *from : head;
   while (at->next != nullptr && at->next->expo > expo) at = at->next;
   term->next = at->next;
   at->next = term;
+  if (from != nullptr) *from = at;
   writetext(out, "\n NODE is Added \n");
   return head;
 }
@@ -65,26 +88,32 @@ void traverse(const node* head, std::ostream& out) {
   writetext(out, std::string_view(block, static_cast<std::size_t>(end - block)));
 }
 
-node* polyadd(node* first, node* second, node* result, std::ostream& out) {
+node* polyadd(node* first, node* second, node* result, std::ostream& out, termstore* store) {
   if (first == nullptr) return second;
   if (second == nullptr) return first;
+  // The sum's terms come in non-increasing order of exponent, so none of the
+  // terms before the place of one insertion can stand behind the next.
+  node* from = nullptr;
+  const auto add = [&](std::int64_t coeff, std::int32_t expo) {
+    result = insertnode(result, coeff, expo, out, store, &from);
+  };
   const node* a = first;
   const node* b = second;
   while (a != nullptr && b != nullptr) {
     if (a->expo == b->expo) {
-      result = insertnode(result, a->coeff + b->coeff, a->expo, out);
+      add(a->coeff + b->coeff, a->expo);
       a = a->next;
       b = b->next;
     } else if (a->expo > b->expo) {
-      result = insertnode(result, a->coeff, a->expo, out);
+      add(a->coeff, a->expo);
       a = a->next;
     } else {
-      result = insertnode(result, b->coeff, b->expo, out);
+      add(b->coeff, b->expo);
       b = b->next;
     }
   }
-  for (; a != nullptr; a = a->next) result = insertnode(result, a->coeff, a->expo, out);
-  for (; b != nullptr; b = b->next) result = insertnode(result, b->coeff, b->expo, out);
+  for (; a != nullptr; a = a->next) add(a->coeff, a->expo);
+  for (; b != nullptr; b = b->next) add(b->coeff, b->expo);
   return result;
 }
 

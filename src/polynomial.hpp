@@ -14,6 +14,27 @@ struct node {
   node* next;
 };
 
+// Terms let go of, kept for later insertions: a session that adds again and
+// again reuses the terms of each replaced sum instead of handing them back to
+// the system one by one and asking for them anew.
+class termstore {
+ public:
+  termstore() = default;
+  termstore(const termstore&) = delete;
+  termstore& operator=(const termstore&) = delete;
+  ~termstore();  // hands every kept term back to the system
+
+  // A term holding `coeff` and `expo`: a kept one if there is one, otherwise
+  // one new non-throwing allocation. Null when that allocation fails.
+  node* make(std::int64_t coeff, std::int32_t expo);
+
+  // Keeps every term of the list at `head`, which nothing may use any more.
+  void keep(node* head);
+
+ private:
+  node* spare_ = nullptr;
+};
+
 // Links a new term into the list at `head`, keeping exponents non-increasing,
 // and returns the list's head. The new term becomes the head only when its
 // exponent is greater than the head's; otherwise it goes in front of the first
@@ -21,7 +42,14 @@ struct node {
 // Writes one line to `out`: "\n NODE IS ADDED " for a new head, "\n NODE is
 // Added " behind the head, or "\n OVERFLOW " when no memory could be had, in
 // which case the list is left as it was.
-node* insertnode(node* head, std::int64_t coeff, std::int32_t expo, std::ostream& out);
+// The term comes from `store` when one is given, else from the system.
+// `from`, when given and not null, is where the search for the new term's
+// place starts instead of the head: the caller guarantees that it points at
+// the head or at a term of the list whose exponent is greater than `expo`.
+// On return it points at the term the new one went behind, or at the new
+// head, which is a valid start for a next term of no greater exponent.
+node* insertnode(node* head, std::int64_t coeff, std::int32_t expo, std::ostream& out,
+                 termstore* store = nullptr, node** from = nullptr);
 
 // Writes the terms of the list as " c x ^ e + " ... " c x ^ e" and a newline,
 // or the line "\n EMPTY POLYNOMAIL " and an empty line for an empty list.
@@ -31,8 +59,11 @@ void traverse(const node* head, std::ostream& out);
 // exponents down and inserted term by term into `result` with `insertnode`,
 // which writes a message per term. Terms of equal exponent are paired one by
 // one; a zero sum is kept. When one operand is empty the other operand's own
-// list is returned, shared and not copied, and nothing is written.
-node* polyadd(node* first, node* second, node* result, std::ostream& out);
+// list is returned, shared and not copied, and nothing is written. Each term
+// is placed by a search from where the term before it went, so a sum takes
+// time in proportion to its terms. Terms come from `store` when one is given.
+node* polyadd(node* first, node* second, node* result, std::ostream& out,
+              termstore* store = nullptr);
 
 // Releases every term of the list at `head`.
 void freepoly(node* head);

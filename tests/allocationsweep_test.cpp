@@ -100,13 +100,20 @@ class AllocationSweep : public testing::Test {
     whole = runsession(steps);
     allocations = failingalloc::count();
     ASSERT_EQ(whole.iterations.size(), steps.size());
-    for (std::size_t step = 0; step < whole.iterations.size(); ++step) {
-      for (std::size_t n = messagesof(whole.iterations[step]).size(); n > 0; --n) {
+    // Terms of replaced sums are used again, so not every insertion asks for
+    // memory: the session's first n steps tell how many allocations they make.
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+      failingalloc::reset();
+      runsession(std::vector<std::string>(steps.begin(), steps.begin() + step + 1));
+      while (static_cast<long>(stepofallocation.size()) < failingalloc::count()) {
         stepofallocation.push_back(step);
       }
     }
     ASSERT_EQ(static_cast<long>(stepofallocation.size()), allocations);
-    ASSERT_GT(allocations, 20);  // the session must exercise entries and sums
+    // The session must make allocations for entries and for sums alike.
+    const auto forsum = [](std::size_t step) { return issum(steps[step]); };
+    ASSERT_TRUE(std::any_of(stepofallocation.begin(), stepofallocation.end(), forsum));
+    ASSERT_FALSE(std::all_of(stepofallocation.begin(), stepofallocation.end(), forsum));
   }
   void TearDown() override { failingalloc::reset(); }
 
@@ -184,26 +191,15 @@ TEST_F(AllocationSweep, LastingFailureStillAnswersMenu) {
     ASSERT_EQ(failed.status, 0);
     EXPECT_TRUE(failed.output.ends_with(text::exitline));
     ASSERT_EQ(failed.iterations.size(), whole.iterations.size());
-    // Up to the first failure the run is the whole run; from there on every
-    // insertion fails (fewer are tried, as the lists stay short).
-    std::vector<std::string> messages;
-    std::vector<std::string> wholemessages;
-    for (std::size_t step = 0; step < steps.size(); ++step) {
-      for (const std::string& message : messagesof(failed.iterations[step])) {
-        messages.push_back(message);
-      }
-      for (const std::string& message : messagesof(whole.iterations[step])) {
-        wholemessages.push_back(message);
-      }
+    // Up to the step of the first failure the run is the whole run. From
+    // there on only a term of a replaced sum can still be inserted, so the
+    // step that failed first reports an overflow.
+    const std::size_t failedstep = stepofallocation[first - 1];
+    for (std::size_t step = 0; step < failedstep; ++step) {
+      EXPECT_TRUE(sametext(whole.iterations[step], failed.iterations[step])) << "at step " << step;
     }
-    ASSERT_GE(static_cast<long>(messages.size()), first);
-    for (long n = 0; n < static_cast<long>(messages.size()); ++n) {
-      if (n + 1 < first) {
-        EXPECT_EQ(messages[n], wholemessages[n]) << "insertion " << n + 1;
-      } else {
-        EXPECT_EQ(messages[n], text::overflow) << "insertion " << n + 1;
-      }
-    }
+    const std::vector<std::string> messages = messagesof(failed.iterations[failedstep]);
+    EXPECT_NE(std::find(messages.begin(), messages.end(), text::overflow), messages.end());
   }
 }
 

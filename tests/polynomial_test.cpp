@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -111,6 +112,69 @@ TEST_F(Polynomial, FailedAllocationLeavesListAsItWas) {
       EXPECT_EQ(termsof(head), before);
     }
   }
+}
+
+// A search for a term's place may start where the term before it went, when
+// the terms come in non-increasing order of exponent, as a sum's terms do.
+// It must place every term exactly where a search from the head does.
+TEST_F(Polynomial, SearchFromPreviousPlaceMatchesSearchFromHead) {
+  std::mt19937 random(20261211);
+  const auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int trial = 0; trial < 500; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    // A list to start from, then terms in non-increasing order of exponent,
+    // often equal and often negative. Coefficients tell the terms apart.
+    terms before;
+    for (int e = pick(-2, 4), n = pick(0, 5); n > 0; --n, e -= pick(0, 2)) {
+      before.push_back({-static_cast<int>(before.size()) - 1, e});
+    }
+    terms added;
+    for (int e = pick(-3, 6), n = pick(1, 25); n > 0; --n, e -= pick(0, 1) * pick(1, 2)) {
+      added.push_back({static_cast<int>(added.size()) + 1, e});
+    }
+    const long failing = pick(0, static_cast<int>(added.size()));  // 0: none fails
+
+    node* fromhead = buildlist(before);
+    std::ostringstream fromheadout;
+    failingalloc::failat(failing);
+    for (term t : added) fromhead = insertnode(fromhead, t.coeff, t.expo, fromheadout);
+
+    node* fromplace = buildlist(before);
+    std::ostringstream fromplaceout;
+    node* place = nullptr;
+    failingalloc::failat(failing);
+    for (term t : added) {
+      fromplace = insertnode(fromplace, t.coeff, t.expo, fromplaceout, nullptr, &place);
+    }
+    failingalloc::reset();
+    own(fromhead);
+    own(fromplace);
+
+    ASSERT_EQ(termsof(fromplace), termsof(fromhead));
+    ASSERT_TRUE(sametext(fromheadout.str(), fromplaceout.str()));
+  }
+}
+
+TEST_F(Polynomial, StoreReusesKeptTermsBeforeAskingTheSystem) {
+  termstore store;
+  node* const kept = buildlist({{1, 3}, {2, 2}});
+  const node* const second = kept->next;
+  store.keep(kept);
+  // Kept terms come back, each refilled, without an allocation that could fail.
+  failingalloc::failfrom(1);
+  node* const a = store.make(7, 9);
+  node* const b = store.make(8, -1);
+  node* const c = store.make(9, 0);
+  EXPECT_EQ(failingalloc::count(), 1);
+  failingalloc::reset();
+  EXPECT_EQ(termsof(a), (terms{{7, 9}}));
+  EXPECT_EQ(termsof(b), (terms{{8, -1}}));
+  EXPECT_TRUE((a == kept && b == second) || (a == second && b == kept));
+  EXPECT_EQ(c, nullptr);  // none left, and the system said no
+  own(a);
+  own(b);
 }
 
 struct listingcase {
