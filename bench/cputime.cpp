@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   if (wait4(pid, &status, 0, &used) < 0) return 2;
   const auto wall = std::chrono::steady_clock::now() - start;
   const auto micros = [](const timeval& t) { return t.tv_sec * 1000000L + t.tv_usec; };
-  std::fprintf(stderr, "%ld %ld\n", micros(used.ru_utime) + micros(used.ru_stime),
-               static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()));
+  std::fprintf(
+      stderr, "%ld %ld\n", micros(used.ru_utime) + micros(used.ru_stime),
+      static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()));
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <ostream>
@@ -11,11 +12,35 @@
 
 namespace {
 
-// Writes the decimal form of `value` at `at` and returns its end; 20
-// characters hold any 64-bit value, sign included.
-char* putnumber(char* at, std::int64_t value) { return std::to_chars(at, at + 20, value).ptr; }
+constexpr char digitpairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
-char* puttext(char* at, std::string_view text) { return std::copy(text.begin(), text.end(), at); }
+// Writes the decimal form of `value` at `at` and returns its end; 20
+// characters hold any 64-bit value, sign included. The numbers people enter
+// are mostly small, and for one or two digits the general conversion costs
+// several times what the digits do.
+template <typename integer>
+char* putnumber(char* at, integer value) {
+  if (value <= -100 || value >= 100) return std::to_chars(at, at + 20, value).ptr;
+  if (value < 0) {
+    *at++ = '-';
+    value = -value;
+  }
+  if (value < 10) {
+    *at = static_cast<char>('0' + value);
+    return at + 1;
+  }
+  std::memcpy(at, &digitpairs[2 * value], 2);
+  return at + 2;
+}
+
+template <std::size_t size>
+char* puttext(char* at, const char (&text)[size]) {
+  std::memcpy(at, text, size - 1);
+  return at + size - 1;
+}
 
 }  // namespace
 
@@ -40,8 +65,8 @@ void termstore::keep(node* head) {
 node* insertnode(node* head, std::int64_t coeff, std::int32_t expo, std::ostream& out,
                  termstore* store, node** from) {
   // A failed allocation is reported and the program carries on without the term.
-  node* const term = store != nullptr ? store->make(coeff, expo)
-                                      : new (std::nothrow) node{coeff, expo, nullptr};
+  node* const term =
+      store != nullptr ? store->make(coeff, expo) : new (std::nothrow) node{coeff, expo, nullptr};
   if (term == nullptr) {
     writetext(out, "\n OVERFLOW \n");
     return head;
@@ -83,7 +108,11 @@ void traverse(const node* head, std::ostream& out) {
     end = putnumber(end, term->coeff);
     end = puttext(end, " x ^ ");
     end = putnumber(end, term->expo);
-    end = puttext(end, term->next != nullptr ? " + " : "\n");
+    if (term->next != nullptr) {
+      end = puttext(end, " + ");
+    } else {
+      end = puttext(end, "\n");
+    }
   }
   writetext(out, std::string_view(block, static_cast<std::size_t>(end - block)));
 }
