@@ -52,7 +52,18 @@ std::streamsize outputbuffer::xsputn(const char_type* text, std::streamsize coun
     // Too large for a block: straight through, with nothing left behind it.
     if (count >= epptr() - pptr()) return writeall(text, count) ? count : 0;
   }
-  std::memcpy(pptr(), text, static_cast<std::size_t>(count));
+  char* const to = pptr();
+  // Most texts are a message of 8 to 32 bytes: two overlapping fixed-size
+  // copies each cost less than a call to copy any size.
+  if (count >= 16 && count <= 32) {
+    std::memcpy(to, text, 16);
+    std::memcpy(to + count - 16, text + count - 16, 16);
+  } else if (count >= 8 && count < 16) {
+    std::memcpy(to, text, 8);
+    std::memcpy(to + count - 8, text + count - 8, 8);
+  } else {
+    std::memcpy(to, text, static_cast<std::size_t>(count));
+  }
   pbump(static_cast<int>(count));
   return count;
 }
