@@ -4,7 +4,9 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
+#include "commandline.hpp"
 #include "console.hpp"
 #include "menu.hpp"
 #include "output.hpp"
@@ -17,9 +19,18 @@ void report(const char* what, int error) {
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
-}  // namespace
+// Writes an answer to an option; 0, or 1 when standard output failed.
+int answer(std::string_view text) {
+  outputbuffer standardoutput(STDOUT_FILENO);
+  std::ostream out(&standardoutput);
+  writetext(out, text);
+  out.flush();
+  if (standardoutput.error() == 0) return 0;
+  report("cannot write standard output", standardoutput.error());
+  return 1;
+}
 
-int main() {
+int runmenu() {
   outputbuffer standardoutput(STDOUT_FILENO);
   std::ostream out(&standardoutput);
   inputbuffer standardinput(STDIN_FILENO);
@@ -36,4 +47,26 @@ int main() {
     status = 1;
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const commandline command = parsecommandline(argc, argv);
+  switch (command.action) {
+    case commandaction::showhelp:
+      return answer(usagetext());
+    case commandaction::showversion:
+      return answer(versionline());
+    case commandaction::misuse: {
+      const std::string complaint =
+          "polyadd: " + command.complaint + "\nTry 'polyadd --help' for more information.\n";
+      [[maybe_unused]] const ssize_t written =
+          ::write(STDERR_FILENO, complaint.data(), complaint.size());
+      return 2;
+    }
+    case commandaction::runmenu:
+      break;
+  }
+  return runmenu();
 }

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing.hpp"
+
 namespace {
 
 struct readcase {
@@ -26,6 +28,9 @@ struct readcase {
   int value;
   std::string left;  // what the next read finds
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const readcase& c, std::ostream* out) { *out << c.name; }
 
 class ReadNumber : public testing::TestWithParam<readcase> {};
 
@@ -78,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     readcase{"Empty", "", endofinput, 0, ""},
                     readcase{"OnlyWhiteSpace", " \n\n ", endofinput, 0, ""},
                     readcase{"SignAtEnd", "+", notanumber, 0, ""}),
-    [](const testing::TestParamInfo<readcase>& info) { return info.param.name; });
+    casename<readcase>);
 
 TEST(SkipLine, DiscardsThroughNewlineOrToEnd) {
   std::istringstream in("abc 5\n6\nrest");

@@ -38,6 +38,9 @@ struct insertcase {
   std::string message;
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const insertcase& c, std::ostream* out) { *out << c.name; }
+
 class Insert : public Polynomial, public testing::WithParamInterface<insertcase> {};
 
 TEST_P(Insert, PlacesTermAndReportsWhere) {
@@ -85,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {2, minint},
                    {{1, maxint}, {1, 0}, {2, minint}},
                    text::behindhead}),
-    [](const testing::TestParamInfo<insertcase>& info) { return info.param.name; });
+    casename<insertcase>);
 
 TEST_F(Polynomial, InsertsInEntryOrderWithOneMessageEach) {
   std::ostringstream out;
@@ -183,6 +186,9 @@ struct listingcase {
   std::string listing;
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const listingcase& c, std::ostream* out) { *out << c.name; }
+
 class Traverse : public Polynomial, public testing::WithParamInterface<listingcase> {};
 
 TEST_P(Traverse, ListsTermsVerbatim) {
@@ -203,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                     listingcase{"Extremes",
                                 {{-4294967296, maxint}, {4294967294, minint}},
                                 " -4294967296 x ^ 2147483647 +  4294967294 x ^ -2147483648\n"}),
-    [](const testing::TestParamInfo<listingcase>& info) { return info.param.name; });
+    casename<listingcase>);
 
 TEST_F(Polynomial, LongListingIsWhole) {
   // Long enough to be written in several pieces, with the widest terms.
@@ -239,6 +245,9 @@ struct addcase {
   terms sum;
   std::string messages;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const addcase& c, std::ostream* out) { *out << c.name; }
 
 class Add : public Polynomial, public testing::WithParamInterface<addcase> {};
 
@@ -287,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{1, 1}, {minint, 0}},
                 {{2147483648, 1}, {-4294967296, 0}},
                 text::newhead + text::behindhead}),
-    [](const testing::TestParamInfo<addcase>& info) { return info.param.name; });
+    casename<addcase>);
 
 TEST_F(Polynomial, AddingEmptyOperandSharesOtherListSilently) {
   node* const poly = own(buildlist({{4, 2}, {1, 0}}));

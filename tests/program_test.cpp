@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "commandline.hpp"
 #include "testing.hpp"
 
 namespace {
@@ -26,9 +27,8 @@ struct sessioncase {
   std::string output;
 };
 
+// Failures name the case, not its bytes.
 void PrintTo(const sessioncase& s, std::ostream* out) { *out << s.name; }
-
-std::string nameof(const testing::TestParamInfo<sessioncase>& info) { return info.param.name; }
 
 class Session : public testing::TestWithParam<sessioncase> {};
 
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                         sumheading + newhead + behindhead + behindhead +
                         " 9 x ^ 7 +  3 x ^ 2 +  1 x ^ 1\n" + menu + listheading +
                         " 9 x ^ 7 +  3 x ^ 2\n" + menu + exitline}),
-    nameof);
+    casename<sessioncase>);
 
 INSTANTIATE_TEST_SUITE_P(
     Input, Session,
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                         " 5 x ^ 4 +  3 x ^ 2\n" + menu + exitline},
         sessioncase{"CarriageReturns", "2\r\n6\r\n",
                     menu + listheading + emptylisting + menu + exitline}),
-    nameof);
+    casename<sessioncase>);
 
 // The end of the input leaves as choice 6 does, wherever it comes.
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +126,86 @@ INSTANTIATE_TEST_SUITE_P(
         sessioncase{"AfterWholeTerm", "1 5 2", menu + entered(newhead) + menu + exitline},
         sessioncase{"InDiscardedLine", "abc", menu + invalidline + menu + exitline},
         sessioncase{"AfterLoneSign", "3 -", menu + coeffprompt + invalidline + menu + exitline}),
-    nameof);
+    casename<sessioncase>);
+
+struct commandcase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+void PrintTo(const commandcase& c, std::ostream* out) { *out << c.name; }
+
+class CommandLine : public testing::TestWithParam<commandcase> {};
+
+// Each case is given a session that would list and exit, so a menu shown
+// where it should not be shows up in the output.
+TEST_P(CommandLine, AnswersOrRunsTheMenu) {
+  const programrun run = runprogram("2\n6\n", nullptr, GetParam().arguments);
+  EXPECT_EQ(run.status, GetParam().status);
+  EXPECT_TRUE(sametext(GetParam().output, run.output));
+  EXPECT_EQ(run.errors, GetParam().errors);
+}
+
+const std::string version = "polyadd " POLYADD_VERSION "\n";
+const std::string session = menu + listheading + emptylisting + menu + exitline;
+std::string misuse(const std::string& complaint) {
+  return "polyadd: " + complaint + "\nTry 'polyadd --help' for more information.\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLine,
+    testing::Values(
+        commandcase{"None", {}, 0, session, ""},
+        commandcase{"Help", {"--help"}, 0, std::string(usagetext()), ""},
+        commandcase{"ShortHelp", {"-h"}, 0, std::string(usagetext()), ""},
+        commandcase{"Version", {"--version"}, 0, version, ""},
+        commandcase{"ShortVersion", {"-V"}, 0, version, ""},
+        commandcase{"GroupedShortOptions", {"-Vh"}, 0, version, ""},
+        commandcase{
+            "FirstOptionDecides", {"--help", "--frobnicate"}, 0, std::string(usagetext()), ""},
+        commandcase{
+            "UnknownOption", {"--frobnicate"}, 2, "", misuse("unknown option '--frobnicate'")},
+        commandcase{"UnknownBeforeHelp",
+                    {"--frobnicate", "--help"},
+                    2,
+                    "",
+                    misuse("unknown option '--frobnicate'")},
+        commandcase{"UnknownShortOption", {"-x"}, 2, "", misuse("unknown option '-x'")},
+        commandcase{
+            "OptionWithValue", {"--help=all"}, 2, "", misuse("unknown option '--help=all'")},
+        commandcase{"StrayArgument", {"x"}, 2, "", misuse("unexpected argument 'x'")},
+        commandcase{"LoneDash", {"-"}, 2, "", misuse("unexpected argument '-'")},
+        commandcase{"EndOfOptions", {"--"}, 0, session, ""},
+        commandcase{"OptionAfterEndOfOptions",
+                    {"--", "--help"},
+                    2,
+                    "",
+                    misuse("unexpected argument '--help'")}),
+    casename<commandcase>);
+
+TEST(CommandLine, HelpFitsATerminalAndCoversTheOptionsAndStatuses) {
+  const std::string help(usagetext());
+  EXPECT_TRUE(help.starts_with("Usage: polyadd [OPTION]\n"));
+  for (const char* needed :
+       {"-h, --help", "-V, --version", "\n  0 ", "\n  1 ", "\n  2 ", "| polyadd\n"}) {
+    EXPECT_NE(help.find(needed), std::string::npos) << needed;
+  }
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  }
+}
+
+TEST(CommandLine, HelpExampleRunsAsItSays) {
+  // The help text's example, run as it stands: the sum of 5x^3 + 2x and 4x^2 + 3x.
+  const programrun run = runprogram("1 5 3\n1 2 1\n3 4 2\n3 3 1\n5\n6\n");
+  EXPECT_NE(std::string(usagetext()).find("printf '1 5 3\\n1 2 1\\n3 4 2\\n3 3 1\\n5\\n6\\n'"),
+            std::string::npos);
+  EXPECT_NE(run.output.find(" 5 x ^ 3 +  4 x ^ 2 +  5 x ^ 1\n"), std::string::npos);
+}
 
 // A pipe whose ends close with the object; both are close-on-exec, so the
 // program holds only the end it is given.

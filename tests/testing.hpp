@@ -24,6 +24,12 @@ struct term {
 
 using terms = std::vector<term>;
 
+// Tables of cases are rows with a `name`: gtest names each case by it.
+template <typename row>
+std::string casename(const testing::TestParamInfo<row>& info) {
+  return info.param.name;
+}
+
 // Links the terms in the order given, without going through insertnode.
 node* buildlist(const terms& from);
 

@@ -1,0 +1,74 @@
+#include "commandline.hpp"
+
+namespace {
+
+commandline misuse(std::string_view what, std::string_view argument) {
+  return {commandaction::misuse, std::string(what) + " '" + std::string(argument) + "'"};
+}
+
+}  // namespace
+
+commandline parsecommandline(int argc, const char* const* argv) {
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!options || argument == "-" || !argument.starts_with('-')) {
+      return misuse("unexpected argument", argument);
+    }
+    if (argument == "--") {
+      options = false;
+    } else if (argument == "--help") {
+      return {commandaction::showhelp, {}};
+    } else if (argument == "--version") {
+      return {commandaction::showversion, {}};
+    } else if (argument.starts_with("--")) {
+      return misuse("unknown option", argument);
+    } else {
+      // Short options may be grouped, as in -hV; the first one decides.
+      const char option = argument[1];
+      if (option == 'h') return {commandaction::showhelp, {}};
+      if (option == 'V') return {commandaction::showversion, {}};
+      return misuse("unknown option", std::string{'-', option});
+    }
+  }
+  return {commandaction::runmenu, {}};
+}
+
+std::string_view versionline() { return "polyadd " POLYADD_VERSION "\n"; }
+
+std::string_view usagetext() {
+  return R"(Usage: polyadd [OPTION]
+Add two polynomials in x with integer coefficients and exponents, built term
+by term through a numbered menu on standard output, answered on standard input.
+
+The menu:
+  1  add a term (a coefficient, then an exponent) to polynomial one
+  2  list polynomial one
+  3  add a term to polynomial two
+  4  list polynomial two
+  5  add the two polynomials and list the sum
+  6  exit
+
+Answers are decimal integers, read as C's scanf("%d") reads them: white space
+and newlines before each are skipped, then an optional sign and digits, so
+several answers may stand on one line. A choice outside 1 to 6 shows the menu
+again. Anything that is not a number, or a number beyond 32 bits, is answered
+with INVALID INPUT TRY AGAIN: the rest of that line is dropped, the term being
+entered is abandoned, and the menu comes again. The end of the input (Ctrl-D
+at a terminal) ends the session as choice 6 does.
+
+Options:
+  -h, --help     show this help and exit
+  -V, --version  show the version and exit
+
+Exit status:
+  0  the session ended, by choice 6 or at the end of the input
+  1  standard input could not be read, or standard output could not be written
+  2  the command line was wrong
+
+Example, the sum of 5x^3 + 2x and 4x^2 + 3x:
+  printf '1 5 3\n1 2 1\n3 4 2\n3 3 1\n5\n6\n' | polyadd
+
+See polyadd(1) for more.
+)";
+}
