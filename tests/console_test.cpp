@@ -94,27 +94,6 @@ TEST(SkipLine, DiscardsThroughNewlineOrToEnd) {
   EXPECT_EQ(readnumber(in).status, endofinput);
 }
 
-// A pipe whose ends close with the object.
-struct pipeends {
-  pipeends() {
-    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  }
-  ~pipeends() {
-    for (int fd : ends) {
-      if (fd >= 0) close(fd);
-    }
-  }
-  void closewriter() {
-    close(ends[1]);
-    ends[1] = -1;
-  }
-  void put(std::string_view text) {
-    ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-  int reader() const { return ends[0]; }
-  int ends[2];
-};
-
 // Stands for the program's output: counts its flushes, and on the first one
 // answers through the pipe as a person answers a prompt, then hangs up.
 class answeringbuf : public std::stringbuf {

@@ -207,27 +207,6 @@ TEST(CommandLine, HelpExampleRunsAsItSays) {
   EXPECT_NE(run.output.find(" 5 x ^ 3 +  4 x ^ 2 +  5 x ^ 1\n"), std::string::npos);
 }
 
-// A pipe whose ends close with the object; both are close-on-exec, so the
-// program holds only the end it is given.
-struct pipeends {
-  pipeends() {
-    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  }
-  ~pipeends() {
-    closereader();
-    closewriter();
-  }
-  void closereader() { closeend(0); }
-  void closewriter() { closeend(1); }
-  void closeend(int which) {
-    if (ends[which] >= 0) close(ends[which]);
-    ends[which] = -1;
-  }
-  int reader() const { return ends[0]; }
-  int writer() const { return ends[1]; }
-  int ends[2];
-};
-
 std::string manyanswers(const std::string& answer, int count) {
   std::string all;
   for (int i = 0; i < count; ++i) all += answer;
@@ -285,8 +264,7 @@ TEST(Streams, LateAnswersOnNonBlockingInputPipe) {
   close(how.errors);
   for (const std::string& piece : pieces) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    ASSERT_EQ(write(input.writer(), piece.data(), piece.size()),
-              static_cast<ssize_t>(piece.size()));
+    input.put(piece);
   }
   input.closewriter();
   EXPECT_EQ(waitforprogram(pid), 0);

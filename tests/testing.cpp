@@ -78,6 +78,33 @@ std::string scratchfile::contents() const {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+pipeends::pipeends() {
+  if (pipe2(ends_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+}
+
+pipeends::~pipeends() {
+  closereader();
+  closewriter();
+}
+
+void pipeends::closereader() {
+  if (ends_[0] >= 0) close(ends_[0]);
+  ends_[0] = -1;
+}
+
+void pipeends::closewriter() {
+  if (ends_[1] >= 0) close(ends_[1]);
+  ends_[1] = -1;
+}
+
+void pipeends::put(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(ends_[1], text.data(), text.size());
+    if (n <= 0) throw std::runtime_error("writing into a pipe failed");
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 pid_t startprogram(const launch& how) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

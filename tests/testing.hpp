@@ -91,6 +91,25 @@ struct programrun {
 programrun runprogram(std::string_view input, const char* output = nullptr,
                       const std::vector<std::string>& arguments = {});
 
+// A pipe whose ends close with the object. Both ends are close-on-exec, so a
+// started program holds only the end it is given.
+class pipeends {
+ public:
+  pipeends();
+  ~pipeends();
+  pipeends(const pipeends&) = delete;
+  pipeends& operator=(const pipeends&) = delete;
+  int reader() const { return ends_[0]; }
+  int writer() const { return ends_[1]; }
+  void closereader();
+  void closewriter();
+  // Writes all of `text` to the writing end.
+  void put(std::string_view text);
+
+ private:
+  int ends_[2];
+};
+
 // A file holding `contents`, removed when the object goes.
 class scratchfile {
  public:
