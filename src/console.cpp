@@ -41,14 +41,18 @@ bool inputbuffer::wouldwait() const {
   return found == 0;
 }
 
-void inputbuffer::flushpending() {
-  if (pending_ != nullptr) pending_->flush();
+bool inputbuffer::flushpending() {
+  if (pending_ == nullptr) return true;
+  pending_->flush();
+  return static_cast<bool>(*pending_);
 }
 
 inputbuffer::int_type inputbuffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   if (ended_) return endoffile;
-  if (pending_ != nullptr && wouldwait()) flushpending();
+  // Once the output can no longer be written, nobody can see a prompt, so
+  // waiting for its answer would only keep the program hanging.
+  if (pending_ != nullptr && wouldwait() && !flushpending()) return endinput(0);
   for (;;) {
     const ssize_t got = ::read(fd_, block_.data(), block_.size());
     if (got > 0) {
@@ -57,14 +61,18 @@ inputbuffer::int_type inputbuffer::underflow() {
     }
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      flushpending();
+      if (!flushpending()) return endinput(0);
       waitfor(fd_, POLLIN);
       continue;
     }
-    ended_ = true;
-    if (got < 0) error_ = errno;
-    return endoffile;
+    return endinput(got < 0 ? errno : 0);
   }
+}
+
+inputbuffer::int_type inputbuffer::endinput(int error) {
+  ended_ = true;
+  error_ = error;
+  return endoffile;
 }
 
 numberread readnumber(std::istream& in) {

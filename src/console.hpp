@@ -20,7 +20,8 @@ class inputbuffer : public std::streambuf {
   explicit inputbuffer(int fd, std::size_t blocksize = 1 << 16);
 
   // `pending` is flushed before a read that would wait, as a stream tie is,
-  // but only then. Null flushes nothing.
+  // but only then. Null flushes nothing. When `pending` cannot be written,
+  // the input ends there instead of waiting for an answer nobody was asked.
   void tie(std::ostream* pending) { pending_ = pending; }
 
   // The errno of the read that failed, or 0 when none has.
@@ -31,7 +32,10 @@ class inputbuffer : public std::streambuf {
 
  private:
   bool wouldwait() const;
-  void flushpending();
+  // False when the output could not be written.
+  bool flushpending();
+  // Ends the input for good; `error` is the errno of a failed read, or 0.
+  int_type endinput(int error);
 
   int fd_;
   std::ostream* pending_ = nullptr;

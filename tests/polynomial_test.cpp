@@ -206,6 +206,18 @@ INSTANTIATE_TEST_SUITE_P(
                     listingcase{"OnesZerosAndEqualExponents",
                                 {{1, 1}, {0, 1}, {1, 0}},
                                 " 1 x ^ 1 +  0 x ^ 1 +  1 x ^ 0\n"},
+                    // Where short numbers stop being written digit by digit.
+                    listingcase{"TwoDigitBoundaries",
+                                {{-100, 100},
+                                 {-99, 99},
+                                 {-10, 10},
+                                 {-9, 9},
+                                 {100, -9},
+                                 {99, -10},
+                                 {10, -99},
+                                 {9, -100}},
+                                " -100 x ^ 100 +  -99 x ^ 99 +  -10 x ^ 10 +  -9 x ^ 9 +  "
+                                "100 x ^ -9 +  99 x ^ -10 +  10 x ^ -99 +  9 x ^ -100\n"},
                     listingcase{"Extremes",
                                 {{-4294967296, maxint}, {4294967294, minint}},
                                 " -4294967296 x ^ 2147483647 +  4294967294 x ^ -2147483648\n"}),

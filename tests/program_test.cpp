@@ -336,6 +336,40 @@ TEST(Streams, ReaderGoneEndsTheRunPromptly) {
   }
 }
 
+// A reader that goes away while the program waits for an answer, with no
+// input to come: the prompt can never be seen, so the program must not wait.
+TEST(Streams, ReaderGoneWhileAnAnswerIsAwaitedEndsTheRun) {
+  pipeends input;  // held open and silent, as a person who walked away
+  pipeends output;
+  output.closereader();
+  const scratchfile errors;
+  launch how;
+  how.input = input.reader();
+  how.output = output.writer();
+  how.errors = open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+  how.ignoresigpipe = true;
+  const pid_t pid = startprogram(how);
+  input.closereader();
+  output.closewriter();
+  close(how.errors);
+
+  int status = 0;
+  pid_t ended = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << "the program still waits for an answer to a prompt nobody can see";
+  }
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(errors.contents(), cannotwrite + "Broken pipe\n");
+}
+
 // Drives the program through pipes as a person at a console would: each
 // answer goes only once the whole prompt before it has arrived.
 class Dialogue : public testing::Test {
