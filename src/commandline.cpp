@@ -51,11 +51,12 @@ The menu:
 
 Answers are decimal integers, read as C's scanf("%d") reads them: white space
 and newlines before each are skipped, then an optional sign and digits, so
-several answers may stand on one line. A choice outside 1 to 6 shows the menu
-again. Anything that is not a number, or a number beyond 32 bits, is answered
-with INVALID INPUT TRY AGAIN: the rest of that line is dropped, the term being
-entered is abandoned, and the menu comes again. The end of the input (Ctrl-D
-at a terminal) ends the session as choice 6 does.
+several answers may stand on one line. A choice outside 1 to 6 is answered
+with INVALID INPUT TRY AGAIN and the menu comes again; the rest of the line is
+still read. Anything that is not a number, or a number beyond 32 bits, is
+answered the same way, but the rest of that line is dropped and the term being
+entered is abandoned. The end of the input (Ctrl-D at a terminal) ends the
+session as choice 6 does.
 
 Options:
   -h, --help     show this help and exit

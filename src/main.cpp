@@ -13,10 +13,15 @@
 
 namespace {
 
+// Standard error is written once per message and unbuffered; if even that
+// fails there is nowhere left to tell it.
+void complain(const std::string& message) {
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message.data(), message.size());
+}
+
 // Tells on standard error what failed, in the system's words.
 void report(const char* what, int error) {
-  const std::string line = std::string("polyadd: ") + what + ": " + std::strerror(error) + "\n";
-  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+  complain(std::string("polyadd: ") + what + ": " + std::strerror(error) + "\n");
 }
 
 // Writes an answer to an option; 0, or 1 when standard output failed.
@@ -58,13 +63,9 @@ int main(int argc, char** argv) {
       return answer(usagetext());
     case commandaction::showversion:
       return answer(versionline());
-    case commandaction::misuse: {
-      const std::string complaint =
-          "polyadd: " + command.complaint + "\nTry 'polyadd --help' for more information.\n";
-      [[maybe_unused]] const ssize_t written =
-          ::write(STDERR_FILENO, complaint.data(), complaint.size());
+    case commandaction::misuse:
+      complain("polyadd: " + command.complaint + "\nTry 'polyadd --help' for more information.\n");
       return 2;
-    }
     case commandaction::runmenu:
       break;
   }
