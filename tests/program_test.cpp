@@ -112,7 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
                     menu + entered(newhead) + menu + entered(newhead) + menu + listheading +
                         " 5 x ^ 4 +  3 x ^ 2\n" + menu + exitline},
         sessioncase{"CarriageReturns", "2\r\n6\r\n",
-                    menu + listheading + emptylisting + menu + exitline}),
+                    menu + listheading + emptylisting + menu + exitline},
+        // Ctrl-Z, which ends a text file for Windows's C library, is a byte
+        // like any other in a file or pipe.
+        sessioncase{"CtrlZIsNoEnd",
+                    "\x1a\r\n2\r\n\x1a"
+                    "6\r\n6\r\n",
+                    menu + invalidline + menu + listheading + emptylisting + menu + invalidline +
+                        menu + exitline}),
     casename<sessioncase>);
 
 // The end of the input leaves as choice 6 does, wherever it comes.
@@ -216,6 +223,19 @@ std::string manyanswers(const std::string& answer, int count) {
 const std::string cannotread = "polyadd: cannot read standard input: ";
 const std::string cannotwrite = "polyadd: cannot write standard output: ";
 
+// Passes when `errors` is the one line `what` followed by the system's words:
+// `posixwords` on POSIX; a Windows program's system has words of its own.
+testing::AssertionResult toldwhy(const std::string& errors, const std::string& what,
+                                 const std::string& posixwords) {
+  if (!windowsprogram) {
+    if (errors == what + posixwords + "\n") return testing::AssertionSuccess();
+  } else if (errors.starts_with(what) && errors.size() > what.size() + 1 &&
+             errors.find_first_of("\r\n") == errors.size() - 1) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "standard error was: " << errors;
+}
+
 // Input that cannot be read ends the session as its end does, then says why.
 TEST(Streams, UnreadableInputEndsSessionAndFailsTheRun) {
   struct unreadable {
@@ -239,12 +259,13 @@ TEST(Streams, UnreadableInputEndsSessionAndFailsTheRun) {
     close(how.errors);
     EXPECT_EQ(waitforprogram(pid), 1);
     EXPECT_TRUE(sametext(menu + exitline, out.contents()));
-    EXPECT_EQ(errors.contents(), cannotread + c.why + "\n");
+    EXPECT_TRUE(toldwhy(errors.contents(), cannotread, c.why));
   }
   close(directory);
 }
 
 TEST(Streams, LateAnswersOnNonBlockingInputPipe) {
+  if (windowsprogram) GTEST_SKIP() << "Windows programs have no non-blocking descriptors";
   // Answers split inside numbers and lines, each a while after the last.
   const std::vector<std::string> pieces = {"1 5", " 3\n", "3", " 4 2\n5\n", "\n", "2\n6", "\n"};
   std::string whole;
@@ -273,6 +294,7 @@ TEST(Streams, LateAnswersOnNonBlockingInputPipe) {
 }
 
 TEST(Streams, SlowReaderOfNonBlockingOutputPipeGetsEveryByte) {
+  if (windowsprogram) GTEST_SKIP() << "Windows programs have no non-blocking descriptors";
   // About 4 MB of listings, far more than a pipe holds.
   const std::string input = "1 5 3\n1 -2 1\n3 4 2\n" + manyanswers("5\n2\n", 4000) + "6\n";
   const scratchfile in(input);
@@ -303,11 +325,12 @@ TEST(Streams, FullDeviceFailsTheRunWithReason) {
   for (const std::string& input : {std::string("2\n6\n"), manyanswers("2\n", 100000)}) {
     const programrun run = runprogram(input, "/dev/full");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, cannotwrite + "No space left on device\n");
+    EXPECT_TRUE(toldwhy(run.errors, cannotwrite, "No space left on device"));
   }
 }
 
 TEST(Streams, ReaderGoneEndsTheRunPromptly) {
+  if (windowsprogram) GTEST_SKIP() << "Windows has no SIGPIPE; ReaderGoneIsAFailureOnWindows";
   const std::string input = manyanswers("2\n", 100000);
   for (const bool ignored : {true, false}) {
     SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE at its default");
@@ -336,6 +359,29 @@ TEST(Streams, ReaderGoneEndsTheRunPromptly) {
   }
 }
 
+// Without SIGPIPE, a reader that has gone makes a write fail, which ends the
+// run at once with the system's words and status 1.
+TEST(Streams, ReaderGoneIsAFailureOnWindows) {
+  if (!windowsprogram) GTEST_SKIP() << "POSIX: ReaderGoneEndsTheRunPromptly";
+  const std::string input = manyanswers("2\n", 100000);
+  const scratchfile in(input);
+  const scratchfile errors;
+  pipeends output;
+  output.closereader();
+  launch how;
+  how.input = open(in.path().c_str(), O_RDONLY | O_CLOEXEC);
+  how.output = output.writer();
+  how.errors = open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+  const pid_t pid = startprogram(how);
+  output.closewriter();
+  close(how.errors);
+  EXPECT_EQ(waitforprogram(pid), 1);
+  EXPECT_TRUE(toldwhy(errors.contents(), cannotwrite, ""));
+  // The program shares this descriptor's offset: most answers were never read.
+  EXPECT_LT(lseek(how.input, 0, SEEK_CUR), static_cast<off_t>(input.size() / 2));
+  close(how.input);
+}
+
 // A reader that goes away while the program waits for an answer, with no
 // input to come: the prompt can never be seen, so the program must not wait.
 TEST(Streams, ReaderGoneWhileAnAnswerIsAwaitedEndsTheRun) {
@@ -355,7 +401,7 @@ TEST(Streams, ReaderGoneWhileAnAnswerIsAwaitedEndsTheRun) {
 
   int status = 0;
   pid_t ended = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + allowing(std::chrono::seconds(5));
   while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -367,7 +413,7 @@ TEST(Streams, ReaderGoneWhileAnAnswerIsAwaitedEndsTheRun) {
   }
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(errors.contents(), cannotwrite + "Broken pipe\n");
+  EXPECT_TRUE(toldwhy(errors.contents(), cannotwrite, "Broken pipe"));
 }
 
 // Drives the program through pipes as a person at a console would: each
@@ -402,7 +448,7 @@ class Dialogue : public testing::Test {
   // Fails unless exactly `expected` arrives within five seconds.
   void expect(const std::string& expected) {
     std::string arrived;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + allowing(std::chrono::seconds(5));
     while (arrived.size() < expected.size()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());

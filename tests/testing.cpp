@@ -1,10 +1,5 @@
 #include "testing.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -13,7 +8,16 @@
 #include <iterator>
 #include <stdexcept>
 
+// Starting programs, files and pipes are POSIX matters; a Windows build of the
+// unit tests needs only the rest.
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 extern char** environ;
+#endif
 
 node* buildlist(const terms& from) {
   node* head = nullptr;
@@ -58,6 +62,23 @@ testing::AssertionResult sametext(std::string_view expected, std::string_view ac
          << "\n  actual:   ..." << visible(actual.substr(from, at - from + 40));
 }
 
+std::vector<std::string> launcher() {
+  std::vector<std::string> words;
+  const std::string_view all = POLYADD_LAUNCHER;
+  for (std::size_t from = 0; from < all.size();) {
+    const std::size_t to = std::min(all.find('|', from), all.size());
+    words.emplace_back(all.substr(from, to - from));
+    from = to + 1;
+  }
+  return words;
+}
+
+std::chrono::milliseconds allowing(std::chrono::milliseconds native) {
+  static const bool emulated = !launcher().empty();
+  return emulated ? native * 10 : native;
+}
+
+#ifndef _WIN32
 scratchfile::scratchfile(std::string_view contents) {
   char path[] = "/tmp/polyadd-test-XXXXXX";
   const int fd = mkstemp(path);
@@ -133,13 +154,14 @@ pid_t startprogram(const launch& how) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   const auto previous = std::signal(SIGPIPE, how.ignoresigpipe ? SIG_IGN : SIG_DFL);
 
-  std::vector<char*> argv{const_cast<char*>(POLYADD_BINARY)};
-  for (const std::string& argument : how.arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
+  std::vector<std::string> words = launcher();
+  words.emplace_back(POLYADD_BINARY);
+  words.insert(words.end(), how.arguments.begin(), how.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, POLYADD_BINARY, &actions, &attributes, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   std::signal(SIGPIPE, previous);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
@@ -172,3 +194,4 @@ programrun runprogram(std::string_view input, const char* output,
   run.errors = errors.contents();
   return run;
 }
+#endif

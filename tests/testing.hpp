@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -62,6 +63,18 @@ inline const std::string emptylisting = "\n EMPTY POLYNOMAIL \n\n";
 inline const std::string invalidline = "\n INVALID INPUT TRY AGAIN \n";
 inline const std::string exitline = "\n EXIT FROM PROGRAM \n";
 }  // namespace text
+
+// The command that starts the program under test before its own path (an
+// emulator and its options, for another machine's program), or nothing.
+std::vector<std::string> launcher();
+
+// True when the program under test is a Windows program, which has no
+// non-blocking descriptors nor SIGPIPE and tells errors in Windows's words.
+inline constexpr bool windowsprogram = POLYADD_WINDOWS_PROGRAM;
+
+// How long to allow for what a native program does within `native`: an
+// emulated one is many times slower, and wine takes a while to start.
+std::chrono::milliseconds allowing(std::chrono::milliseconds native);
 
 // How the built program is started: its arguments and the descriptors that
 // become its standard streams (-1 leaves that stream closed). Descriptors the
