@@ -61,17 +61,22 @@ namespace {
 }
 
 // The menu's output, gathered into a buffer of a chosen size. Output pushed
-// out by a full buffer is written but not flushed; sync() counts flushes.
+// out by a full buffer is written but not flushed; sync() counts flushes, and
+// those made while no read was about to wait.
 class recordingbuf : public std::streambuf {
  public:
   explicit recordingbuf(std::size_t capacity) : area_(capacity) {
     setp(area_.data(), area_.data() + area_.size());
   }
 
+  // `waiting` is true while a read is about to wait.
+  void watch(const bool& waiting) { waiting_ = &waiting; }
+
   const std::string& written() const { return written_; }
   // Bytes the menu wrote that are still held in the buffer.
   std::size_t held() const { return static_cast<std::size_t>(pptr() - pbase()); }
   int flushes() const { return flushes_; }
+  int unprompted() const { return unprompted_; }
 
  protected:
   int_type overflow(int_type c) override {
@@ -84,6 +89,7 @@ class recordingbuf : public std::streambuf {
 
   int sync() override {
     ++flushes_;
+    if (waiting_ == nullptr || !*waiting_) ++unprompted_;
     drain();
     return 0;
   }
@@ -97,6 +103,8 @@ class recordingbuf : public std::streambuf {
   std::vector<char> area_;
   std::string written_;
   int flushes_ = 0;
+  int unprompted_ = 0;
+  const bool* waiting_ = nullptr;
 };
 
 // Delivers the session as the plan says, and checks at every wait that the
@@ -116,12 +124,14 @@ class plannedsource : public bytesource {
       checkflushed("before a read that was said to wait");
       owed_ = false;
     }
+    waiting_ = false;
     advance();
     if (notready_ > 0) {
       --notready_;
       unforeseen_ = false;
       ++waitmoments_;
       mustwait_ = true;
+      waiting_ = true;
       return {sys::iostate::notready, 0, 0};
     }
     if (late_) {
@@ -151,6 +161,7 @@ class plannedsource : public bytesource {
     if (waits) {
       ++waitmoments_;
       owed_ = true;
+      waiting_ = true;
     }
     return waits;
   }
@@ -158,6 +169,7 @@ class plannedsource : public bytesource {
   void wait() override {
     checkflushed("at a wait");
     mustwait_ = false;
+    waiting_ = false;
   }
 
   // The bytes delivered so far.
@@ -168,6 +180,9 @@ class plannedsource : public bytesource {
   int errorgiven() const { return endedearly_ ? error_ : 0; }
   // The times the buffer was told, one way or the other, that a read would wait.
   int waitmoments() const { return waitmoments_; }
+  // True from when a read is said to wait, or finds nothing, to the next
+  // read or wait.
+  const bool& waiting() const { return waiting_; }
 
  private:
   void checkflushed(const char* when) const {
@@ -223,6 +238,7 @@ class plannedsource : public bytesource {
   bool finished_ = false;    // the input has ended
   bool endedearly_ = false;  // by the plan
   bool mustwait_ = false;    // a read found nothing: wait() comes next
+  bool waiting_ = false;     // a read is about to wait: see waiting()
   bool owed_ = false;        // wouldwait() said true: the next read needs the output out
   int waitmoments_ = 0;
 };
@@ -250,6 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plannedsource source(plan, session, cannottell, output);
   inputbuffer buffer(source, blocksize);
   buffer.tie(&out);
+  output.watch(source.waiting());
   std::istream in(&buffer);
   if (menuloop(in, out) != 0) fail("the menu over the pieced input did not end with status 0");
 
@@ -259,7 +276,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // just the bytes delivered before it.
   const std::string whole = wholeread(source.endedearly() ? source.delivered() : session);
   if (output.written() != whole) mismatch(output.written(), whole);
-  // One flush for each time a read would wait, and one as the menu ends.
+  // Flushes only as a read is about to wait, and once as the menu ends: a
+  // script that never waits pays no write per answer.
+  if (output.unprompted() > 1) {
+    std::fprintf(stderr, "check failed: %d flushes while no read was about to wait\n",
+                 output.unprompted());
+    std::abort();
+  }
   if (output.flushes() > source.waitmoments() + 1) {
     std::fprintf(stderr, "check failed: %d flushes for %d waits\n", output.flushes(),
                  source.waitmoments());
