@@ -177,8 +177,7 @@ TEST(InputBuffer, RetriesReadsInterruptedBySignals) {
   // A handler without SA_RESTART makes a waiting read fail with EINTR.
   struct sigaction counting {};
   counting.sa_handler = [](int) { alarms = alarms + 1; };
-  struct sigaction previous {};
-  ASSERT_EQ(sigaction(SIGALRM, &counting, &previous), 0);
+  ASSERT_EQ(sigaction(SIGALRM, &counting, nullptr), 0);
   const itimerval often{{0, 2000}, {0, 2000}};
   const itimerval stop{};
   alarms = 0;
@@ -190,7 +189,8 @@ TEST(InputBuffer, RetriesReadsInterruptedBySignals) {
   const std::string read = readall(buffer);
   setitimer(ITIMER_REAL, &stop, nullptr);
   writer.join();
-  sigaction(SIGALRM, &previous, nullptr);
+  // The handler stays: an alarm raised before the timer stopped may still be
+  // on its way (valgrind delivers signals late), and must not end the tests.
 
   EXPECT_GT(alarms, 10);  // the reads were interrupted, again and again
   EXPECT_EQ(read, "12 34\n56\n");
