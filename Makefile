@@ -1,5 +1,6 @@
-# Shortcuts over CMake: `make run` builds and starts the program, `make test`
-# builds and runs every test. Both configure the build directory on first use.
+# Shortcuts over CMake: `make run` builds the program alone and starts it,
+# `make test` builds everything and runs every test. Both configure the build
+# directory on first use; flags in CMAKE_FLAGS reach it whenever they are given.
 BUILD ?= build
 CMAKE_FLAGS ?=
 
@@ -7,17 +8,27 @@ CMAKE_FLAGS ?=
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+# Configures once, and again whenever flags are given, so that they reach a
+# tree configured earlier.
+define configure
+	@if [ ! -f "$(BUILD)/CMakeCache.txt" ] || [ -n "$(strip $(CMAKE_FLAGS) $(1))" ]; then \
+	  cmake -S . -B "$(BUILD)" $(CMAKE_FLAGS) $(1); \
+	fi
+endef
 
-build: $(BUILD)/CMakeCache.txt
-	@cmake --build $(BUILD) --parallel
+build:
+	$(call configure)
+	@cmake --build "$(BUILD)" --parallel
 
-run: build
-	@./$(BUILD)/polyadd
+run:
+	$(call configure)
+	@cmake --build "$(BUILD)" --parallel --target polyadd
+	@"$(abspath $(BUILD))/polyadd"
 
-test: build
-	@ctest --test-dir $(BUILD) --output-on-failure
+test:
+	$(call configure,-DPOLYADD_TESTS=ON)
+	@cmake --build "$(BUILD)" --parallel
+	@ctest --test-dir "$(BUILD)" --output-on-failure
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf "$(BUILD)"

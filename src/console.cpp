@@ -1,9 +1,5 @@
 #include "console.hpp"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -12,14 +8,6 @@ namespace {
 
 constexpr int endoffile = std::char_traits<char>::eof();
 
-// Waits until `fd` is ready for `events`, or has failed or hung up, which the
-// next read or write will tell.
-void waitfor(int fd, short events) {
-  pollfd ready{fd, events, 0};
-  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-  }
-}
-
 // The white space that "%d" skips in the C locale.
 bool iswhite(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -27,18 +15,22 @@ bool isdecimal(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-inputbuffer::inputbuffer(int fd, std::size_t blocksize) : fd_(fd), block_(blocksize) {
+sys::transfer systemsource::read(char* to, std::size_t size) {
+  return sys::readsome(stream_, to, size);
+}
+
+bool systemsource::wouldwait() { return sys::readwouldwait(stream_); }
+
+void systemsource::wait() { sys::waittoread(stream_); }
+
+inputbuffer::inputbuffer(int fd, std::size_t blocksize)
+    : own_(std::make_unique<systemsource>(fd)), source_(*own_), block_(blocksize) {
   setg(block_.data(), block_.data(), block_.data());
 }
 
-bool inputbuffer::wouldwait() const {
-  // Hang-ups, errors and a closed descriptor count as ready: the read
-  // answers at once.
-  pollfd ready{fd_, POLLIN, 0};
-  int found;
-  while ((found = poll(&ready, 1, 0)) < 0 && errno == EINTR) {
-  }
-  return found == 0;
+inputbuffer::inputbuffer(bytesource& source, std::size_t blocksize)
+    : source_(source), block_(blocksize) {
+  setg(block_.data(), block_.data(), block_.data());
 }
 
 bool inputbuffer::flushpending() {
@@ -52,20 +44,22 @@ inputbuffer::int_type inputbuffer::underflow() {
   if (ended_) return endoffile;
   // Once the output can no longer be written, nobody can see a prompt, so
   // waiting for its answer would only keep the program hanging.
-  if (pending_ != nullptr && wouldwait() && !flushpending()) return endinput(0);
+  if (pending_ != nullptr && source_.wouldwait() && !flushpending()) return endinput(0);
   for (;;) {
-    const ssize_t got = ::read(fd_, block_.data(), block_.size());
-    if (got > 0) {
-      setg(block_.data(), block_.data(), block_.data() + got);
-      return traits_type::to_int_type(*gptr());
+    const sys::transfer got = source_.read(block_.data(), block_.size());
+    switch (got.state) {
+      case sys::iostate::moved:
+        setg(block_.data(), block_.data(), block_.data() + got.count);
+        return traits_type::to_int_type(*gptr());
+      case sys::iostate::notready:
+        if (!flushpending()) return endinput(0);
+        source_.wait();
+        break;
+      case sys::iostate::ended:
+        return endinput(0);
+      case sys::iostate::failed:
+        return endinput(got.error);
     }
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!flushpending()) return endinput(0);
-      waitfor(fd_, POLLIN);
-      continue;
-    }
-    return endinput(got < 0 ? errno : 0);
   }
 }
 

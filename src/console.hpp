@@ -7,37 +7,69 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <streambuf>
 #include <vector>
 
-// Reads an open file descriptor in large blocks. A read interrupted by a
-// signal is made again, and a descriptor that would block (non-blocking, with
-// nothing to read yet) is waited on, so the bytes read are those a blocking
-// descriptor gives. Any other read error ends the input as its end does;
-// error() then tells why. Once the input has ended, it is not read again.
+#include "system.hpp"
+
+// Where an input buffer gets its bytes: a stream of the system, or a stand-in
+// that tests and the fuzzer feed in pieces of their choosing.
+class bytesource {
+ public:
+  virtual ~bytesource() = default;
+  // Reads at most `size` bytes, as sys::readsome does.
+  virtual sys::transfer read(char* to, std::size_t size) = 0;
+  // True when a read now would wait for bytes that have not arrived.
+  virtual bool wouldwait() = 0;
+  // Blocks until a read that found nothing ready can be made again.
+  virtual void wait() = 0;
+};
+
+// A stream of the system as a byte source.
+class systemsource : public bytesource {
+ public:
+  explicit systemsource(int stream) : stream_(stream) {}
+  sys::transfer read(char* to, std::size_t size) override;
+  bool wouldwait() override;
+  void wait() override;
+
+ private:
+  int stream_;
+};
+
+// Reads a stream in large blocks. A read interrupted by a signal is made
+// again, and a stream that would block (non-blocking, with nothing to read
+// yet) is waited on, so the bytes read are those a blocking stream gives. Any
+// other read error ends the input as its end does; error() then tells why.
+// Once the input has ended, it is not read again.
 class inputbuffer : public std::streambuf {
  public:
+  // Reads the system's stream `fd` (a descriptor).
   explicit inputbuffer(int fd, std::size_t blocksize = 1 << 16);
+  // Reads `source`, which must outlive the buffer.
+  explicit inputbuffer(bytesource& source, std::size_t blocksize = 1 << 16);
 
   // `pending` is flushed before a read that would wait, as a stream tie is,
   // but only then. Null flushes nothing. When `pending` cannot be written,
   // the input ends there instead of waiting for an answer nobody was asked.
   void tie(std::ostream* pending) { pending_ = pending; }
 
-  // The errno of the read that failed, or 0 when none has.
+  // The error code of the read that failed (for sys::errortext), or 0 when
+  // none has.
   int error() const { return error_; }
 
  protected:
   int_type underflow() override;
 
  private:
-  bool wouldwait() const;
   // False when the output could not be written.
   bool flushpending();
   // Ends the input for good; `error` is the errno of a failed read, or 0.
   int_type endinput(int error);
 
-  int fd_;
+  std::unique_ptr<bytesource> own_;  // the system's stream, when reading one
+  bytesource& source_;
   std::ostream* pending_ = nullptr;
   bool ended_ = false;
   int error_ = 0;

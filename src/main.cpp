@@ -1,6 +1,3 @@
-#include <unistd.h>
-
-#include <cstring>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -10,23 +7,24 @@
 #include "console.hpp"
 #include "menu.hpp"
 #include "output.hpp"
+#include "system.hpp"
 
 namespace {
 
 // Standard error is written once per message and unbuffered; if even that
 // fails there is nowhere left to tell it.
 void complain(const std::string& message) {
-  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message.data(), message.size());
+  sys::writesome(sys::standarderror, message.data(), message.size());
 }
 
 // Tells on standard error what failed, in the system's words.
 void report(const char* what, int error) {
-  complain(std::string("polyadd: ") + what + ": " + std::strerror(error) + "\n");
+  complain(std::string("polyadd: ") + what + ": " + sys::errortext(error) + "\n");
 }
 
 // Writes an answer to an option; 0, or 1 when standard output failed.
 int answer(std::string_view text) {
-  outputbuffer standardoutput(STDOUT_FILENO);
+  outputbuffer standardoutput(sys::standardoutput);
   std::ostream out(&standardoutput);
   writetext(out, text);
   out.flush();
@@ -36,13 +34,13 @@ int answer(std::string_view text) {
 }
 
 int runmenu() {
-  outputbuffer standardoutput(STDOUT_FILENO);
+  outputbuffer standardoutput(sys::standardoutput);
   std::ostream out(&standardoutput);
-  inputbuffer standardinput(STDIN_FILENO);
+  inputbuffer standardinput(sys::standardinput);
   standardinput.tie(&out);
   std::istream in(&standardinput);
 
-  int status = menuloop(in, out);
+  int status = menuloop(in, out, sys::menuwatcher());
   if (standardinput.error() != 0) {
     report("cannot read standard input", standardinput.error());
     status = 1;
@@ -57,6 +55,7 @@ int runmenu() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sys::preparestreams();
   const commandline command = parsecommandline(argc, argv);
   switch (command.action) {
     case commandaction::showhelp:

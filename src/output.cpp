@@ -1,10 +1,8 @@
 #include "output.hpp"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "system.hpp"
 
 outputbuffer::outputbuffer(int fd, std::size_t blocksize) : fd_(fd), block_(blocksize) {
   setp(block_.data(), block_.data() + block_.size());
@@ -14,19 +12,21 @@ outputbuffer::~outputbuffer() { sync(); }
 
 bool outputbuffer::writeall(const char* text, std::streamsize count) {
   while (error_ == 0 && count > 0) {
-    const ssize_t written = ::write(fd_, text, static_cast<std::size_t>(count));
-    if (written > 0) {
-      text += written;
-      count -= written;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Whatever poll reports, the next write tells whether it can go on.
-      pollfd ready{fd_, POLLOUT, 0};
-      while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-      }
-    } else if (written == 0 || errno != EINTR) {
-      // Nothing written from now on would reach the reader. A write that
-      // takes nothing without an error is a device that is full.
-      error_ = written == 0 ? ENOSPC : errno;
+    const sys::transfer written = sys::writesome(fd_, text, static_cast<std::size_t>(count));
+    switch (written.state) {
+      case sys::iostate::moved:
+        text += written.count;
+        count -= static_cast<std::streamsize>(written.count);
+        break;
+      case sys::iostate::notready:
+        // Whatever the wait reports, the next write tells whether it can go on.
+        sys::waittowrite(fd_);
+        break;
+      case sys::iostate::ended:
+      case sys::iostate::failed:
+        // Nothing written from now on would reach the reader.
+        error_ = written.error;
+        break;
     }
   }
   return error_ == 0;

@@ -19,7 +19,7 @@ inline void writetext(std::ostream& out, std::string_view text) {
   }
 }
 
-// Writes an open file descriptor in large blocks. A write interrupted by a
+// Writes a stream of the system (a descriptor) in large blocks. A write interrupted by a
 // signal is made again, and a descriptor that would block (non-blocking, with
 // a reader slower than the program) is waited on, so nothing is lost. Any
 // other failed write is final: nothing more is written, and error() tells why.
@@ -28,7 +28,8 @@ class outputbuffer : public std::streambuf {
   explicit outputbuffer(int fd, std::size_t blocksize = 1 << 16);
   ~outputbuffer() override;
 
-  // The errno of the write that failed, or 0 when none has.
+  // The error code of the write that failed (for sys::errortext), or 0 when
+  // none has.
   int error() const { return error_; }
 
  protected:

@@ -35,8 +35,9 @@ struct transfer {
 // made again.
 transfer readsome(int stream, char* to, std::size_t size);
 
-// Writes at most `size` bytes from `from`; a write interrupted by a signal is
-// made again, and a write that takes nothing is a failure (a full device).
+// Writes at most `size` bytes from `from`: moved, notready or failed, never
+// ended. A write interrupted by a signal is made again, and one that takes
+// nothing is a failure (a full device).
 transfer writesome(int stream, const char* from, std::size_t size);
 
 // Blocks until the stream is ready to read (or write), or has failed or been

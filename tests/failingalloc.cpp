@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -11,6 +13,7 @@ constexpr long never = std::numeric_limits<long>::max();
 long made = 0;
 long firstfailing = never;
 long lastfailing = never;
+std::set<long> failing;
 
 }  // namespace
 
@@ -18,11 +21,18 @@ namespace failingalloc {
 
 void failat(long n) {
   made = 0;
+  failing.clear();
   firstfailing = lastfailing = n;
+}
+
+void failon(std::set<long> calls) {
+  failat(never);
+  failing = std::move(calls);
 }
 
 void failfrom(long n) {
   made = 0;
+  failing.clear();
   firstfailing = n;
   lastfailing = never;
 }
@@ -37,7 +47,7 @@ long count() { return made; }
 // released by the matching operator delete.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   ++made;
-  if (made >= firstfailing && made <= lastfailing) return nullptr;
+  if ((made >= firstfailing && made <= lastfailing) || failing.contains(made)) return nullptr;
   try {
     return ::operator new(size);
   } catch (const std::bad_alloc&) {

@@ -3,10 +3,15 @@
 // that counts calls and fails the ones it is told to.
 #pragma once
 
+#include <set>
+
 namespace failingalloc {
 
 // From now on, allocation number `n` (counting from 1) fails; the others succeed.
 void failat(long n);
+
+// From now on, the allocations whose numbers are in `calls` fail.
+void failon(std::set<long> calls);
 
 // From now on, allocation number `n` and every later one fail.
 void failfrom(long n);
