@@ -207,6 +207,7 @@ export function drawlists(svg, view, label) {
     if (lane.key === 'sum' && shared) {
       // No boxes of its own: the sum starts at a node drawn above.
       group.setAttribute('data-shares', shared.key);
+      group.setAttribute('data-target', view[shared.key][shared.index][0]);
       const target = drawn[shared.key].boxes.get(shared.index);
       const targety = lanetop + lanes.findIndex((l) => l.key === shared.key) * laneheight;
       const tx = target.x + target.width / 2;

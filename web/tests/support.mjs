@@ -141,7 +141,12 @@ export function drawnlists(page) {
         x: Number(box.querySelector('rect').getAttribute('x')),
       }));
       const hidden = [...lane.querySelectorAll('g.hidden')].map((gap) => Number(gap.dataset.hidden));
-      lanes[lane.dataset.list] = { boxes, hidden, shares: lane.dataset.shares ?? null };
+      lanes[lane.dataset.list] = {
+        boxes,
+        hidden,
+        shares: lane.dataset.shares ?? null,
+        target: lane.dataset.target ?? null,
+      };
     }
     return lanes;
   });
