@@ -84,6 +84,15 @@ export function nativeoutput(lines) {
   return result.stdout;
 }
 
+// What the native program has written by the time it waits for more than
+// `lines`: all it writes for them, less what the end of input makes it write.
+export function nativebeforewait(lines) {
+  const exit = '\n EXIT FROM PROGRAM \n';
+  const all = nativeoutput(lines);
+  if (all.subarray(-exit.length).toString() !== exit) throw new Error('the session did not end as expected');
+  return all.subarray(0, -exit.length);
+}
+
 // The page, loaded and showing the menu; `fragment` is a link's part after #.
 export async function openpage(context, url, fragment = '') {
   const page = await context.newPage();
