@@ -165,3 +165,5 @@ export function drawnlists(page) {
 export function consoletext(page) {
   return page.getByRole('log').innerText();
 }
+
+export { chromium };
