@@ -3,19 +3,10 @@
 import assert from 'node:assert/strict';
 import { pathToFileURL } from 'node:url';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { launch, nativeoutput, openpage, serve, settled, site } from './support.mjs';
+import { test } from 'node:test';
+import { nativeoutput, openpage, settled, site, usebrowser } from './support.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const { browser, server } = usebrowser();
 
 // Presses Tab until the control named `name` has the focus.
 async function tabto(page, name) {
@@ -30,7 +21,7 @@ async function tabto(page, name) {
 }
 
 test('a session by keyboard alone, paste included', async () => {
-  const page = await openpage(browser.context, server.url);
+  const page = await openpage(browser().context, server().url);
   // The answer box has the focus from the start.
   await page.keyboard.type('1 5 3');
   await page.keyboard.press('Enter');
@@ -67,7 +58,7 @@ test('a session by keyboard alone, paste included', async () => {
 });
 
 test('roles, labels and the text alternative of the drawing', async () => {
-  const page = await openpage(browser.context, server.url, '#in=' + encodeURIComponent('1 5 3\n1 -2 0\n3 4 2'));
+  const page = await openpage(browser().context, server().url, '#in=' + encodeURIComponent('1 5 3\n1 -2 0\n3 4 2'));
   assert.equal(await page.getByRole('log').count(), 1);
   assert.match(await page.getByRole('log').innerText(), /Enter Your Choice : $/);
   assert.equal(await page.getByRole('textbox', { name: 'Answer' }).count(), 1);
@@ -86,7 +77,7 @@ test('roles, labels and the text alternative of the drawing', async () => {
 });
 
 test('on a phone\'s width nothing but the drawing scrolls sideways', async () => {
-  const page = await openpage(browser.context, server.url, '#in=' + encodeURIComponent('1 123456789 3\n1 5 2\n1 4 1\n3 4 2\n5'));
+  const page = await openpage(browser().context, server().url, '#in=' + encodeURIComponent('1 123456789 3\n1 5 2\n1 4 1\n3 4 2\n5'));
   await page.setViewportSize({ width: 360, height: 780 });
   const widths = await page.evaluate(() => ({
     page: document.documentElement.scrollWidth,
@@ -102,7 +93,7 @@ test('on a phone\'s width nothing but the drawing scrolls sideways', async () =>
 });
 
 test('opened from disk, it says in one line how to serve it', async () => {
-  const page = await browser.context.newPage();
+  const page = await browser().context.newPage();
   await page.goto(pathToFileURL(join(site, 'index.html')).href);
   const status = page.getByRole('status');
   await assert.doesNotReject(status.waitFor());

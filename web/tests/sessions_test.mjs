@@ -4,15 +4,14 @@
 // native program lists them (asked with 2 and 4 at that moment), the sum as
 // the last addition listed it, or drawn as the operand's own nodes.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import {
   drawnlists,
   endinput,
-  launch,
   nativeoutput,
   openpage,
   savedoutput,
-  serve,
+  usebrowser,
   typeline,
 } from './support.mjs';
 
@@ -55,21 +54,12 @@ function nativelists(lines) {
 
 const terms = (lane) => lane.boxes.map((box) => [box.coeff, box.expo]);
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const { browser, server } = usebrowser();
 
 describe('a typed session', () => {
   for (const [name, session] of Object.entries(sessions)) {
     test(name, async () => {
-      const page = await openpage(browser.context, server.url);
+      const page = await openpage(browser().context, server().url);
       const typed = [];
       for (const entry of session) {
         if (entry === ended) {
@@ -124,7 +114,7 @@ describe('a typed session', () => {
 
 describe('the drawing', () => {
   test('a sum of an empty and a full list is drawn on that list\'s very nodes, and follows it', async () => {
-    const page = await openpage(browser.context, server.url);
+    const page = await openpage(browser().context, server().url);
     for (const line of ['1 3 2', '5']) await typeline(page, line);
     let drawn = await drawnlists(page);
     assert.equal(drawn.sum.shares, 'one');
@@ -150,7 +140,7 @@ describe('the drawing', () => {
     const lines = [];
     for (let expo = 30; expo >= 1; expo--) lines.push(`1 ${expo} ${expo}`);
     lines.push('1 99 15');
-    const page = await openpage(browser.context, server.url, '#in=' + encodeURIComponent(lines.join('\n')));
+    const page = await openpage(browser().context, server().url, '#in=' + encodeURIComponent(lines.join('\n')));
     const { one } = await drawnlists(page);
     const shown = one.boxes.map((box) => box.expo);
     // 31 terms: 30..16, then the new 15 ahead of the old 15, then 15..1.

@@ -1,32 +1,22 @@
 // Moving along the steps, links that reopen a step, and links that try to
 // be more than data.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import {
   consoletext,
   endinput,
-  launch,
   nativebeforewait,
   nativeoutput,
   openpage,
   savedoutput,
-  serve,
+  usebrowser,
   settled,
   typeline,
 } from './support.mjs';
 
 const session = ['1 3 2', '5', '1', '9', '7', 'oops', '3 1 1', '5', '2'];
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const { browser, server } = usebrowser();
 
 // What a step looks like: the console as read, and the drawing.
 async function snapshot(page) {
@@ -39,7 +29,7 @@ async function snapshot(page) {
 
 describe('the timeline', () => {
   test('stepping back, forward and to any step shows what getting there directly showed', async () => {
-    const page = await openpage(browser.context, server.url);
+    const page = await openpage(browser().context, server().url);
     const direct = [await snapshot(page)];
     for (const line of session) {
       await typeline(page, line);
@@ -88,7 +78,7 @@ describe('the timeline', () => {
   });
 
   test('a link reopens the session at the step shown', async () => {
-    const page = await openpage(browser.context, server.url);
+    const page = await openpage(browser().context, server().url);
     for (const line of session) await typeline(page, line);
     for (let step = 0; step < 4; step++) {
       await page.getByRole('button', { name: 'Back one step' }).click();
@@ -96,7 +86,7 @@ describe('the timeline', () => {
     }
     const there = await snapshot(page);
     const href = await page.getByRole('link', { name: 'Link to this step' }).getAttribute('href');
-    const reopened = await openpage(browser.context, server.url, href);
+    const reopened = await openpage(browser().context, server().url, href);
     const again = await snapshot(reopened);
     assert.equal(again.console, there.console);
     assert.equal(again.drawing, there.drawing);
@@ -106,7 +96,7 @@ describe('the timeline', () => {
     // End input travels too.
     await endinput(reopened);
     const ended = await reopened.getByRole('link', { name: 'Link to this step' }).getAttribute('href');
-    const third = await openpage(browser.context, server.url, ended);
+    const third = await openpage(browser().context, server().url, ended);
     assert.ok((await savedoutput(third)).equals(nativeoutput(session.slice(0, 5))));
     assert.ok(await third.getByRole('textbox', { name: 'Answer' }).isDisabled());
     for (const opened of [page, reopened, third]) await opened.close();
@@ -121,7 +111,7 @@ describe('links are data', () => {
       '"><svg onload="window.pwned=3">',
       '1 5 3',
     ];
-    const page = await openpage(browser.context, server.url, '#in=' + encodeURIComponent(hostile.join('\n')));
+    const page = await openpage(browser().context, server().url, '#in=' + encodeURIComponent(hostile.join('\n')));
     await page.waitForTimeout(200);
     assert.equal(await page.evaluate(() => window.pwned), undefined);
     const text = await consoletext(page);
@@ -143,7 +133,7 @@ describe('links are data', () => {
       ['#answers=1', /malformed/],
     ];
     for (const [fragment, complaint] of cases) {
-      const page = await openpage(browser.context, server.url, fragment);
+      const page = await openpage(browser().context, server().url, fragment);
       const status = page.getByRole('status');
       assert.match(await status.textContent(), complaint);
       assert.doesNotMatch(await status.innerText(), /\n/);
