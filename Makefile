@@ -4,7 +4,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test clean
+.PHONY: all build run test web clean
 
 all: build
 
@@ -29,6 +29,15 @@ test:
 	$(call configure,-DPOLYADD_TESTS=ON)
 	@cmake --build "$(BUILD)" --parallel
 	@ctest --test-dir "$(BUILD)" --output-on-failure
+
+# The program in a web page: builds the site with emscripten (the web preset)
+# and serves it on this machine only.
+WEB_PORT ?= 8000
+web:
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web --parallel 2
+	@echo "Open http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	@cd build-web/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 clean:
 	rm -rf "$(BUILD)"

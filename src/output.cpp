@@ -46,12 +46,17 @@ int outputbuffer::overflow(int_type c) {
   return c;
 }
 
+std::streamsize outputbuffer::makeroom(const char_type* text, std::streamsize count) {
+  if (!drain()) return 0;
+  // Too large for a block: straight through, with nothing left behind it.
+  if (count >= epptr() - pptr()) return writeall(text, count) ? count : 0;
+  return xsputn(text, count);
+}
+
 std::streamsize outputbuffer::xsputn(const char_type* text, std::streamsize count) {
-  if (count > epptr() - pptr()) {
-    if (!drain()) return 0;
-    // Too large for a block: straight through, with nothing left behind it.
-    if (count >= epptr() - pptr()) return writeall(text, count) ? count : 0;
-  }
+  // The writing is kept out of this path, which nearly every text takes, so
+  // that it costs no more than the copy.
+  if (count > epptr() - pptr()) return makeroom(text, count);
   char* const to = pptr();
   // Most texts are a message of 8 to 32 bytes: two overlapping fixed-size
   // copies each cost less than a call to copy any size.

@@ -42,6 +42,8 @@ class outputbuffer : public std::streambuf {
   // Writes `count` bytes at `text` whole; false once a write has failed.
   bool writeall(const char* text, std::streamsize count);
   bool drain();
+  // xsputn for a text that does not fit in what is left of the block.
+  std::streamsize makeroom(const char_type* text, std::streamsize count);
 
   int fd_;
   int error_ = 0;

@@ -1,0 +1,186 @@
+// What the browser tests share: the built site served on 127.0.0.1 by a
+// small static server, the system's Chromium, and the native program as the
+// reference for every byte the page's program writes.
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize, resolve } from 'node:path';
+import { after, before } from 'node:test';
+import { chromium } from 'playwright-core';
+
+export const site = resolve(process.env.POLYADD_SITE ?? 'build-web/site');
+export const native = process.env.POLYADD_NATIVE ?? 'build/polyadd';
+export const chromiumpath = process.env.POLYADD_CHROMIUM ?? '/usr/lib/chromium/chromium';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+};
+
+// Serves `root` on 127.0.0.1 at a free port; resolves to { url, close }.
+export function serve(root = site) {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    let file = join(root, path);
+    if (!file.startsWith(root)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      if (statSync(file).isDirectory()) file = join(file, 'index.html');
+      const body = readFileSync(file);
+      response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((done) => {
+    server.listen(0, '127.0.0.1', () => {
+      done({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => new Promise((closed) => server.close(closed)),
+      });
+    });
+  });
+}
+
+// The system's Chromium, headless, with a profile of its own and nothing
+// that would reach out to the network by itself.
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), 'polyadd-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumpath,
+    headless: true,
+    acceptDownloads: true,
+    args: [
+      '--headless',
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// Serves the site and starts the browser before a file's tests, and stops
+// both after them; returns getters for the two.
+export function usebrowser() {
+  let server;
+  let browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+  return { browser: () => browser, server: () => server };
+}
+
+// What the native program writes for `lines` typed and then the end of input.
+export function nativeoutput(lines) {
+  const input = lines.map((line) => line + '\n').join('');
+  const result = spawnSync(native, [], { input, maxBuffer: 1 << 26 });
+  if (result.status !== 0) throw new Error(`${native} ended with status ${result.status}`);
+  return result.stdout;
+}
+
+// What the native program has written by the time it waits for more than
+// `lines`: all it writes for them, less what the end of input makes it write.
+export function nativebeforewait(lines) {
+  const exit = '\n EXIT FROM PROGRAM \n';
+  const all = nativeoutput(lines);
+  if (all.subarray(-exit.length).toString() !== exit) throw new Error('the session did not end as expected');
+  return all.subarray(0, -exit.length);
+}
+
+// The page, loaded and showing the menu; `fragment` is a link's part after #.
+export async function openpage(context, url, fragment = '') {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(new Error(message.text()));
+  });
+  page.errors = errors;
+  await page.goto(url + fragment);
+  await settled(page);
+  return page;
+}
+
+// Waits until the program has answered everything sent to it.
+export async function settled(page) {
+  await page.locator('#console[aria-busy="false"]').waitFor({ state: 'attached' });
+}
+
+// Types a line into the answer box and presses Enter, and waits for the
+// program to answer it.
+export async function typeline(page, line) {
+  const box = page.getByRole('textbox', { name: 'Answer' });
+  await box.fill(line);
+  await box.press('Enter');
+  await settled(page);
+}
+
+export async function endinput(page) {
+  await page.getByRole('button', { name: 'End input' }).click();
+  await settled(page);
+}
+
+// The bytes "Save output" downloads.
+export async function savedoutput(page) {
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('button', { name: 'Save output' }).click(),
+  ]);
+  return readFileSync(await download.path());
+}
+
+// The lists as drawn: per list, the terms in drawing order as
+// { id, coeff, expo, placed }, read from the boxes' visible text; and which
+// list the sum shares, if any.
+export function drawnlists(page) {
+  return page.evaluate(() => {
+    const lanes = {};
+    for (const lane of document.querySelectorAll('#lists g.lane')) {
+      const boxes = [...lane.querySelectorAll('g.node')].map((box) => ({
+        id: box.dataset.id,
+        coeff: box.querySelector('text.coeff').textContent,
+        expo: box.querySelector('text.expo').textContent,
+        placed: box.classList.contains('placed'),
+        x: Number(box.querySelector('rect').getAttribute('x')),
+      }));
+      const hidden = [...lane.querySelectorAll('g.hidden')].map((gap) => Number(gap.dataset.hidden));
+      lanes[lane.dataset.list] = {
+        boxes,
+        hidden,
+        shares: lane.dataset.shares ?? null,
+        target: lane.dataset.target ?? null,
+      };
+    }
+    return lanes;
+  });
+}
+
+// The console as a reader sees it.
+export function consoletext(page) {
+  return page.getByRole('log').innerText();
+}
+
+export { chromium };

@@ -1,0 +1,145 @@
+// Moving along the steps, links that reopen a step, and links that try to
+// be more than data.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import {
+  consoletext,
+  endinput,
+  nativebeforewait,
+  nativeoutput,
+  openpage,
+  savedoutput,
+  usebrowser,
+  settled,
+  typeline,
+} from './support.mjs';
+
+const session = ['1 3 2', '5', '1', '9', '7', 'oops', '3 1 1', '5', '2'];
+
+const { browser, server } = usebrowser();
+
+// What a step looks like: the console as read, and the drawing.
+async function snapshot(page) {
+  return {
+    console: await consoletext(page),
+    drawing: await page.locator('#lists').evaluate((svg) => svg.outerHTML),
+    step: (await page.locator('#step-position').textContent()).replace(/ of \d+$/, ''),
+  };
+}
+
+describe('the timeline', () => {
+  test('stepping back, forward and to any step shows what getting there directly showed', async () => {
+    const page = await openpage(browser().context, server().url);
+    const direct = [await snapshot(page)];
+    for (const line of session) {
+      await typeline(page, line);
+      direct.push(await snapshot(page));
+    }
+    await endinput(page);
+    direct.push(await snapshot(page));
+    const last = direct.length - 1;
+
+    const back = page.getByRole('button', { name: 'Back one step' });
+    for (let step = last - 1; step >= 0; step--) {
+      await back.click();
+      await settled(page);
+      assert.deepEqual(await snapshot(page), direct[step], `back at step ${step}`);
+    }
+    assert.ok(await back.isDisabled());
+    const forward = page.getByRole('button', { name: 'Forward one step' });
+    for (let step = 1; step <= 3; step++) {
+      await forward.click();
+      await settled(page);
+      assert.deepEqual(await snapshot(page), direct[step], `forward at step ${step}`);
+    }
+    await page.getByRole('button', { name: 'Step 8: 5' }).click();
+    await settled(page);
+    assert.deepEqual(await snapshot(page), direct[8]);
+    assert.equal(
+      (await savedoutput(page)).toString(),
+      nativebeforewait(session.slice(0, 8)).toString(),
+      'Save output gives the bytes written up to the step shown',
+    );
+
+    // Typing at an earlier step starts a new branch from there.
+    await page.getByRole('button', { name: 'Step 2: 5' }).click();
+    await settled(page);
+    await typeline(page, '4');
+    assert.equal(await page.locator('#step-position').textContent(), 'Step 3 of 3');
+    assert.ok(await page.getByRole('button', { name: 'Forward one step' }).isDisabled());
+    assert.match(await consoletext(page), /ELEMENTS OF POLYNOMAIL\s+EMPTY POLYNOMAIL/);
+    await endinput(page);
+    assert.equal(
+      (await savedoutput(page)).toString(),
+      nativeoutput(['1 3 2', '5', '4']).toString(),
+    );
+    assert.deepEqual(page.errors.map(String), []);
+    await page.close();
+  });
+
+  test('a link reopens the session at the step shown', async () => {
+    const page = await openpage(browser().context, server().url);
+    for (const line of session) await typeline(page, line);
+    for (let step = 0; step < 4; step++) {
+      await page.getByRole('button', { name: 'Back one step' }).click();
+      await settled(page);
+    }
+    const there = await snapshot(page);
+    const href = await page.getByRole('link', { name: 'Link to this step' }).getAttribute('href');
+    const reopened = await openpage(browser().context, server().url, href);
+    const again = await snapshot(reopened);
+    assert.equal(again.console, there.console);
+    assert.equal(again.drawing, there.drawing);
+    assert.equal(await reopened.locator('#step-position').textContent(), 'Step 5 of 5');
+    assert.ok((await savedoutput(reopened)).equals(await savedoutput(page)));
+
+    // End input travels too.
+    await endinput(reopened);
+    const ended = await reopened.getByRole('link', { name: 'Link to this step' }).getAttribute('href');
+    const third = await openpage(browser().context, server().url, ended);
+    assert.ok((await savedoutput(third)).equals(nativeoutput(session.slice(0, 5))));
+    assert.ok(await third.getByRole('textbox', { name: 'Answer' }).isDisabled());
+    for (const opened of [page, reopened, third]) await opened.close();
+  });
+});
+
+describe('links are data', () => {
+  test('markup in a link is shown as text and runs nothing', async () => {
+    const hostile = [
+      '<img src=x onerror="window.pwned=1">',
+      '<script>window.pwned=2</script>',
+      '"><svg onload="window.pwned=3">',
+      '1 5 3',
+    ];
+    const page = await openpage(browser().context, server().url, '#in=' + encodeURIComponent(hostile.join('\n')));
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => window.pwned), undefined);
+    const text = await consoletext(page);
+    for (const line of hostile) assert.ok(text.includes(line), `shown as typed: ${line}`);
+    assert.equal(await page.locator('img').count(), 0);
+    assert.equal(await page.locator('#transcript *:not(span)').count(), 0);
+    assert.equal(await page.locator('#steps script, #steps svg').count(), 0);
+    assert.ok(await page.getByRole('button', { name: `Step 2: ${hostile[1]}` }).isVisible());
+    // The program read them as the bad input they are.
+    assert.ok((await savedoutput(page)).equals(nativebeforewait(hostile)));
+    await page.close();
+  });
+
+  test('a link too long or malformed says so in one line and opens an empty session', async () => {
+    const cases = [
+      ['#in=' + '1%0A'.repeat(4000), /too long/],
+      ['#in=%E0%A4%A', /malformed/],
+      ['#in=1&in=2', /malformed/],
+      ['#answers=1', /malformed/],
+    ];
+    for (const [fragment, complaint] of cases) {
+      const page = await openpage(browser().context, server().url, fragment);
+      const status = page.getByRole('status');
+      assert.match(await status.textContent(), complaint);
+      assert.doesNotMatch(await status.innerText(), /\n/);
+      assert.equal(await page.locator('#step-position').textContent(), 'Step 0 of 0');
+      assert.ok((await savedoutput(page)).equals(nativebeforewait([])));
+      await page.close();
+    }
+  });
+});
