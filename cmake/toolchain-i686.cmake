@@ -19,5 +19,8 @@ if(NOT POLYADD_I386_EMULATE)
 endif()
 if(POLYADD_I386_EMULATE)
   set(qemu qemu-i386)
+  # Debian 12's qemu-i386 hangs a dynamically linked program that starts a
+  # thread, as some tests do; linked statically they run.
+  set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
