@@ -329,41 +329,16 @@ TEST(Streams, FullDeviceFailsTheRunWithReason) {
   }
 }
 
-TEST(Streams, ReaderGoneEndsTheRunPromptly) {
-  if (windowsprogram) GTEST_SKIP() << "Windows has no SIGPIPE; ReaderGoneIsAFailureOnWindows";
-  const std::string input = manyanswers("2\n", 100000);
-  for (const bool ignored : {true, false}) {
-    SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE at its default");
-    const scratchfile in(input);
-    const scratchfile errors;
-    pipeends output;
-    output.closereader();
-    launch how;
-    how.input = open(in.path().c_str(), O_RDONLY | O_CLOEXEC);
-    how.output = output.writer();
-    how.errors = open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
-    how.ignoresigpipe = ignored;
-    const pid_t pid = startprogram(how);
-    output.closewriter();
-    close(how.errors);
-    if (ignored) {
-      EXPECT_EQ(waitforprogram(pid), 1);
-      EXPECT_EQ(errors.contents(), cannotwrite + "Broken pipe\n");
-    } else {
-      EXPECT_EQ(waitforprogram(pid), 128 + SIGPIPE);
-      EXPECT_EQ(errors.contents(), "");
-    }
-    // The program shares this descriptor's offset: most answers were never read.
-    EXPECT_LT(lseek(how.input, 0, SEEK_CUR), static_cast<off_t>(input.size() / 2));
-    close(how.input);
-  }
-}
+// How a run ended whose standard output is a pipe with no reader left.
+struct readergone {
+  int status;
+  std::string errors;
+  bool mostunread;  // most of the answers were never read
+};
 
-// Without SIGPIPE, a reader that has gone makes a write fail, which ends the
-// run at once with the system's words and status 1.
-TEST(Streams, ReaderGoneIsAFailureOnWindows) {
-  if (!windowsprogram) GTEST_SKIP() << "POSIX: ReaderGoneEndsTheRunPromptly";
-  const std::string input = manyanswers("2\n", 100000);
+// Runs the program on `input`, from a file, writing into a pipe whose reader
+// has gone; `ignoresigpipe` as a shell may start it.
+readergone runwithreadergone(const std::string& input, bool ignoresigpipe) {
   const scratchfile in(input);
   const scratchfile errors;
   pipeends output;
@@ -372,14 +347,42 @@ TEST(Streams, ReaderGoneIsAFailureOnWindows) {
   how.input = open(in.path().c_str(), O_RDONLY | O_CLOEXEC);
   how.output = output.writer();
   how.errors = open(errors.path().c_str(), O_WRONLY | O_CLOEXEC);
+  how.ignoresigpipe = ignoresigpipe;
   const pid_t pid = startprogram(how);
   output.closewriter();
   close(how.errors);
-  EXPECT_EQ(waitforprogram(pid), 1);
-  EXPECT_TRUE(toldwhy(errors.contents(), cannotwrite, ""));
-  // The program shares this descriptor's offset: most answers were never read.
-  EXPECT_LT(lseek(how.input, 0, SEEK_CUR), static_cast<off_t>(input.size() / 2));
+  const int status = waitforprogram(pid);
+  // The program shares this descriptor's offset.
+  const bool mostunread = lseek(how.input, 0, SEEK_CUR) < static_cast<off_t>(input.size() / 2);
   close(how.input);
+  return {status, errors.contents(), mostunread};
+}
+
+TEST(Streams, ReaderGoneEndsTheRunPromptly) {
+  if (windowsprogram) GTEST_SKIP() << "Windows has no SIGPIPE; ReaderGoneIsAFailureOnWindows";
+  const std::string input = manyanswers("2\n", 100000);
+  for (const bool ignored : {true, false}) {
+    SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE at its default");
+    const readergone run = runwithreadergone(input, ignored);
+    if (ignored) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.errors, cannotwrite + "Broken pipe\n");
+    } else {
+      EXPECT_EQ(run.status, 128 + SIGPIPE);
+      EXPECT_EQ(run.errors, "");
+    }
+    EXPECT_TRUE(run.mostunread);
+  }
+}
+
+// Without SIGPIPE, a reader that has gone makes a write fail, which ends the
+// run at once with the system's words and status 1.
+TEST(Streams, ReaderGoneIsAFailureOnWindows) {
+  if (!windowsprogram) GTEST_SKIP() << "POSIX: ReaderGoneEndsTheRunPromptly";
+  const readergone run = runwithreadergone(manyanswers("2\n", 100000), false);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(toldwhy(run.errors, cannotwrite, ""));
+  EXPECT_TRUE(run.mostunread);
 }
 
 // A reader that goes away while the program waits for an answer, with no
