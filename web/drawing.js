@@ -211,9 +211,13 @@ export function drawlists(svg, view, label) {
       const target = drawn[shared.key].boxes.get(shared.index);
       const targety = lanetop + lanes.findIndex((l) => l.key === shared.key) * laneheight;
       const tx = target.x + target.width / 2;
+      // Up the gutter left of the boxes and along the gap below the owner's
+      // lane, so that the arrow crosses no other list's nodes on its way.
+      const gutter = left - 12;
+      const gap = targety + boxheight + (laneheight - boxheight) / 2;
       group.append(
         make('path', {
-          d: `M ${left - 20} ${y + boxheight / 2} H ${tx} V ${targety + boxheight + 3}`,
+          d: `M ${left - 24} ${y + boxheight / 2} H ${gutter} V ${gap} H ${tx} V ${targety + boxheight + 3}`,
           class: 'arrow shared',
           'marker-end': 'url(#arrowhead)',
         }),
@@ -221,11 +225,11 @@ export function drawlists(svg, view, label) {
       group.append(
         make(
           'text',
-          { x: tx + 8, y: y + boxheight / 2 - 6, class: 'note' },
+          { x: left, y: y + boxheight / 2 + 5, class: 'note' },
           `shares the nodes of ${shared.key}`,
         ),
       );
-      width = Math.max(width, tx + 220);
+      width = Math.max(width, tx + 20, left + 220);
     } else if (terms.length === 0) {
       group.append(
         make('text', { x: left, y: y + boxheight / 2 + 5, class: 'note' }, 'empty (null head)'),

@@ -233,6 +233,15 @@ function wire() {
     if (button) movetostep(Number(button.dataset.step));
   });
   window.addEventListener('hashchange', () => openlink());
+  // A narrower console (a phone turned, a window resized) wraps more lines:
+  // keep its last line, the prompt, in view unless the user scrolled up.
+  let pinned = true;
+  ui.console.addEventListener('scroll', () => {
+    pinned = ui.console.scrollTop + ui.console.clientHeight >= ui.console.scrollHeight - 4;
+  });
+  new ResizeObserver(() => {
+    if (pinned) ui.console.scrollTop = ui.console.scrollHeight;
+  }).observe(ui.transcript);
 }
 
 function openlink() {
