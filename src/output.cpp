@@ -24,8 +24,9 @@ bool outputbuffer::writeall(const char* text, std::streamsize count) {
         break;
       case sys::iostate::ended:
       case sys::iostate::failed:
-        // Nothing written from now on would reach the reader.
-        error_ = written.error;
+        // Nothing written from now on would reach the reader. A failure
+        // that names no error still ends the writing, or this would spin.
+        error_ = written.error != 0 ? written.error : -1;
         break;
     }
   }
