@@ -1,8 +1,42 @@
 #include "output.hpp"
 
+#include <charconv>
 #include <cstring>
 
 #include "system.hpp"
+
+void writethrough(std::ostream& out, std::string_view text) {
+  std::streambuf* const buffer = out.rdbuf();
+  const auto size = static_cast<std::streamsize>(text.size());
+  if (buffer == nullptr || buffer->sputn(text.data(), size) != size) {
+    out.setstate(std::ios::badbit);
+  }
+}
+
+void textwriter::handover() {
+  if (aside_) {
+    aside_ = false;
+    writethrough(out_, std::string_view(spare_, static_cast<std::size_t>(next_ - spare_)));
+  } else if (next_ != nullptr) {
+    putarea::advance(*buffer_, static_cast<std::size_t>(next_ - putarea::next(*buffer_)));
+  }
+  next_ = end_ = nullptr;
+}
+
+char* textwriter::refill(std::size_t size) {
+  handover();
+  if (buffer_ != nullptr && size <= putarea::room(*buffer_)) {
+    next_ = putarea::next(*buffer_);
+    end_ = next_ + putarea::room(*buffer_);
+  } else {
+    aside_ = true;
+    next_ = spare_;
+    end_ = spare_ + largestpiece;
+  }
+  return next_;
+}
+
+char* putlargenumber(char* at, std::int64_t value) { return std::to_chars(at, at + 20, value).ptr; }
 
 outputbuffer::outputbuffer(int fd, std::size_t blocksize) : fd_(fd), block_(blocksize) {
   setp(block_.data(), block_.data() + block_.size());

@@ -1,48 +1,9 @@
 #include "polynomial.hpp"
 
-#include <algorithm>
-#include <charconv>
-#include <cstring>
-#include <iterator>
 #include <new>
 #include <ostream>
-#include <string_view>
 
 #include "output.hpp"
-
-namespace {
-
-constexpr char digitpairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the decimal form of `value` at `at` and returns its end; 20
-// characters hold any 64-bit value, sign included. The numbers people enter
-// are mostly small, and for one or two digits the general conversion costs
-// several times what the digits do.
-template <typename integer>
-char* putnumber(char* at, integer value) {
-  if (value <= -100 || value >= 100) return std::to_chars(at, at + 20, value).ptr;
-  if (value < 0) {
-    *at++ = '-';
-    value = -value;
-  }
-  if (value < 10) {
-    *at = static_cast<char>('0' + value);
-    return at + 1;
-  }
-  std::memcpy(at, &digitpairs[2 * value], 2);
-  return at + 2;
-}
-
-template <std::size_t size>
-char* puttext(char* at, const char (&text)[size]) {
-  std::memcpy(at, text, size - 1);
-  return at + size - 1;
-}
-
-}  // namespace
 
 termstore::~termstore() { freepoly(spare_); }
 
@@ -94,30 +55,29 @@ void traverse(const node* head, std::ostream& out) {
     writetext(out, "\n EMPTY POLYNOMAIL \n\n");
     return;
   }
-  // Terms are formatted into a block and written a block at a time: listings
-  // are a large share of what a scripted session writes.
-  constexpr std::size_t longestterm = 1 + 20 + 5 + 11 + 3;  // " c x ^ e + "
-  char block[1024];
-  char* end = block;
+  // Listings are a large share of what a scripted session writes, so each
+  // term is formatted straight into the output, in room for the widest one.
+  constexpr std::size_t widestterm = 1 + 20 + 5 + 11 + 3;  // " c x ^ e + "
+  textwriter listing(out);
   for (const node* term = head; term != nullptr; term = term->next) {
-    if (end + longestterm > std::end(block)) {
-      writetext(out, std::string_view(block, static_cast<std::size_t>(end - block)));
-      end = block;
-    }
-    end = puttext(end, " ");
-    end = putnumber(end, term->coeff);
-    end = puttext(end, " x ^ ");
-    end = putnumber(end, term->expo);
+    char* at = listing.room(widestterm);
+    at = puttext(at, " ");
+    at = putnumber(at, term->coeff);
+    at = puttext(at, " x ^ ");
+    at = putnumber(at, term->expo);
     if (term->next != nullptr) {
-      end = puttext(end, " + ");
+      at = puttext(at, " + ");
     } else {
-      end = puttext(end, "\n");
+      at = puttext(at, "\n");
     }
+    listing.wrote(at);
   }
-  writetext(out, std::string_view(block, static_cast<std::size_t>(end - block)));
 }
 
-node* polyadd(node* first, node* second, node* result, std::ostream& out, termstore* store) {
+// A sum is one insertnode per term: flatten asks the compiler to build those
+// calls into polyadd, which saves a call and its saved registers per term.
+[[gnu::flatten]] node* polyadd(node* first, node* second, node* result, std::ostream& out,
+                               termstore* store) {
   if (first == nullptr) return second;
   if (second == nullptr) return first;
   // The sum's terms come in non-increasing order of exponent, so none of the

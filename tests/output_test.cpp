@@ -4,16 +4,55 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "polynomial.hpp"
+#include "testing.hpp"
 
 namespace {
+
+// A stream buffer whose put area holds `room` bytes (none at all for 0) and
+// is emptied into `written` when full: every text meets the end of the room
+// somewhere, as texts meet the end of the program's output block.
+class smallroom : public std::streambuf {
+ public:
+  explicit smallroom(std::size_t room) : area_(room) { reset(); }
+  std::string written;
+
+ protected:
+  int_type overflow(int_type c) override {
+    sync();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (area_.empty()) {
+      written += traits_type::to_char_type(c);
+    } else {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return c;
+  }
+  int sync() override {
+    written.append(pbase(), pptr());
+    reset();
+    return 0;
+  }
+
+ private:
+  void reset() { setp(area_.data(), area_.data() + area_.size()); }
+  std::vector<char> area_;
+};
 
 TEST(OutputBuffer, PassesEveryByteThroughWhateverTheWriteSizes) {
   char path[] = "/tmp/polyadd-output-XXXXXX";
@@ -82,6 +121,121 @@ TEST(OutputBuffer, WaitsForSlowReaderOfNonBlockingPipe) {
   close(ends[0]);
   EXPECT_EQ(arrived.size(), expected.size());
   EXPECT_TRUE(arrived == expected);
+}
+
+// What every way of writing puts out, through buffers of every room from
+// none to more than a piece, where the fast paths and the fallbacks meet.
+TEST(WriteText, SameBytesWhateverTheRoomLeft) {
+  for (std::size_t room : {0, 1, 2, 3, 5, 16, 17, 40, 41, 63, 64, 65, 100, 1 << 12}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    smallroom buffer(room);
+    std::ostream out(&buffer);
+    std::string expected;
+    for (int round = 0; round < 40; ++round) {
+      writetext(out, "\n NODE is Added \n");
+      expected += "\n NODE is Added \n";
+      const std::string line(static_cast<std::size_t>(round * 7 % 90),
+                             static_cast<char>('a' + round % 26));
+      writetext(out, std::string_view(line));
+      expected += line;
+      {
+        textwriter pieces(out);
+        for (int piece = 0; piece <= round % 5; ++piece) {
+          const std::int64_t value = (round - 20) * (piece % 2 == 0 ? 1 : 123456789012LL);
+          char* at = pieces.room(textwriter::largestpiece);
+          at = puttext(at, " <");
+          at = putnumber(at, value);
+          at = puttext(at, ">");
+          pieces.wrote(at);
+          expected += " <" + std::to_string(value) + ">";
+        }
+      }
+      out.put('|');
+      expected += '|';
+    }
+    out.flush();
+    EXPECT_TRUE(out.good());
+    EXPECT_TRUE(sametext(expected, buffer.written));
+  }
+}
+
+TEST(WriteText, StreamWithoutBufferGoesBad) {
+  std::ostream out(nullptr);
+  writetext(out, "literal");
+  EXPECT_TRUE(out.bad());
+  out.clear();
+  writetext(out, std::string_view("viewed"));
+  EXPECT_TRUE(out.bad());
+  out.clear();
+  {
+    textwriter pieces(out);
+    pieces.wrote(puttext(pieces.room(8), "pieces"));
+  }
+  EXPECT_TRUE(out.bad());
+}
+
+TEST(WriteText, PiecesThatCannotBeWrittenMarkStreamBad) {
+  const int fd = open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  outputbuffer buffer(fd, 16);
+  std::ostream out(&buffer);
+  {
+    // Each piece is larger than the block, so it goes aside and is written through.
+    textwriter pieces(out);
+    for (int i = 0; i < 3; ++i) {
+      pieces.wrote(puttext(pieces.room(40), "a piece of thirty-three bytes ..."));
+    }
+  }
+  EXPECT_TRUE(out.bad());
+  EXPECT_EQ(buffer.error(), ENOSPC);
+  close(fd);
+}
+
+TEST(PutNumber, WritesDecimalFormAndNoMoreThanItsPadding) {
+  constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  std::vector<std::int64_t> values = {least, least + 1, most, -4294967296, 2147483648, -1000, 1000};
+  for (std::int64_t value = -1010; value <= 1010; ++value) values.push_back(value);
+  for (std::int64_t value : values) {
+    std::string room(24, '#');
+    const std::string form = std::to_string(value);
+    const char* const end = putnumber(room.data(), value);
+    ASSERT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), form);
+    // Short forms are written with their padding, up to 4 bytes, never beyond.
+    const std::size_t touched = std::max<std::size_t>(form.size(), 4);
+    ASSERT_EQ(room.substr(touched), std::string(room.size() - touched, '#')) << value;
+  }
+}
+
+// The listing and the sum's messages, written straight into the buffer, are
+// the bytes they are through a string stream, whatever room the buffer has.
+TEST(WriteText, ListingsAndSumsWhateverTheRoomLeft) {
+  terms first;
+  terms second;
+  for (std::int32_t e = 40; e >= -3; --e) {
+    first.push_back({(e * 37) % 250 - 125, e * 1000 % 70001});
+    second.push_back({e % 2 == 0 ? 4294967294 : -7, e * 3});
+  }
+  node* const a = buildlist(first);
+  node* const b = buildlist(second);
+  const auto session = [&](std::ostream& out) {
+    traverse(a, out);
+    node* const sum = polyadd(a, b, nullptr, out);
+    traverse(sum, out);
+    traverse(nullptr, out);
+    freepoly(sum);
+  };
+  std::ostringstream reference;
+  session(reference);
+  for (std::size_t room = 0; room <= 130; ++room) {
+    smallroom buffer(room);
+    std::ostream out(&buffer);
+    session(out);
+    out.flush();
+    ASSERT_TRUE(sametext(reference.str(), buffer.written)) << "room " << room;
+  }
+  freepoly(a);
+  freepoly(b);
 }
 
 }  // namespace
