@@ -1,5 +1,6 @@
 #include "polynomial.hpp"
 
+#include <cstddef>
 #include <new>
 #include <ostream>
 

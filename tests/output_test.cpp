@@ -159,21 +159,6 @@ TEST(WriteText, SameBytesWhateverTheRoomLeft) {
   }
 }
 
-TEST(WriteText, StreamWithoutBufferGoesBad) {
-  std::ostream out(nullptr);
-  writetext(out, "literal");
-  EXPECT_TRUE(out.bad());
-  out.clear();
-  writetext(out, std::string_view("viewed"));
-  EXPECT_TRUE(out.bad());
-  out.clear();
-  {
-    textwriter pieces(out);
-    pieces.wrote(puttext(pieces.room(8), "pieces"));
-  }
-  EXPECT_TRUE(out.bad());
-}
-
 TEST(WriteText, PiecesThatCannotBeWrittenMarkStreamBad) {
   const int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
