@@ -8,6 +8,7 @@
 // else (a full buffer, a failed write) is out of line.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -55,7 +56,7 @@ void writethrough(std::ostream& out, std::string_view text);
 inline void writetext(std::ostream& out, std::string_view text) {
   std::streambuf* const buffer = out.rdbuf();
   if (buffer != nullptr && text.size() <= putarea::room(*buffer)) {
-    std::memcpy(putarea::next(*buffer), text.data(), text.size());
+    std::copy(text.begin(), text.end(), putarea::next(*buffer));
     putarea::advance(*buffer, text.size());
   } else {
     writethrough(out, text);
