@@ -81,12 +81,14 @@ constexpr std::string_view posixexample = R"(Example, the sum of 5x^3 + 2x and 4
 See polyadd(1) for more.
 )";
 
-constexpr std::string_view windowsend = R"(entered is abandoned. The end of the input (at a console, Ctrl-Z, then Enter)
+constexpr std::string_view windowsend =
+    R"(entered is abandoned. The end of the input (at a console, Ctrl-Z, then Enter)
 ends the session as choice 6 does. Save answers in a file as UTF-8, as Notepad
 does; a file saved as UTF-16 is refused.
 )";
 
-constexpr std::string_view windowsexample = R"(Example, the sum of 5x^3 + 2x and 4x^2 + 3x: save these answers in answers.txt,
+constexpr std::string_view windowsexample =
+    R"(Example, the sum of 5x^3 + 2x and 4x^2 + 3x: save these answers in answers.txt,
   1 5 3
   1 2 1
   3 4 2

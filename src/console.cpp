@@ -23,14 +23,12 @@ bool isutf16mark(std::string_view start) {
 
 // True while the bytes so far could still grow into a byte-order mark.
 bool couldbemark(std::string_view start) {
-  return (start.size() < utf8mark.size() && utf8mark.starts_with(start)) ||
-         start == "\xFF" || start == "\xFE";
+  return (start.size() < utf8mark.size() && utf8mark.starts_with(start)) || start == "\xFF" ||
+         start == "\xFE";
 }
 
 // Room for the longest mark, so that it can be gathered in one block.
-std::size_t atleastamark(std::size_t blocksize) {
-  return std::max(blocksize, utf8mark.size());
-}
+std::size_t atleastamark(std::size_t blocksize) { return std::max(blocksize, utf8mark.size()); }
 
 }  // namespace
 

@@ -72,9 +72,9 @@ enum class kind {
   unsettled,
   missing,  // no handle: every transfer fails
   console,
-  pipe,     // may be in no-wait mode, set by whoever made it
-  disk,     // never waits
-  device,   // NUL, a serial port, or what the system cannot name
+  pipe,    // may be in no-wait mode, set by whoever made it
+  disk,    // never waits
+  device,  // NUL, a serial port, or what the system cannot name
 };
 
 // What a descriptor is, settled at its first use and kept while the same
@@ -171,7 +171,8 @@ transfer writeconsole(stream& s, int descriptor, const char* from, std::size_t s
 std::string utf8(std::wstring_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
   std::string converted(static_cast<std::size_t>(std::max(length, 0)), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), size, converted.data(), length, nullptr, nullptr);
   return converted;
@@ -205,8 +206,7 @@ transfer readsome(int descriptor, char* to, std::size_t size) {
     case kind::missing:
       return failure(ERROR_INVALID_HANDLE);
     case kind::console: {
-      const transfer typed =
-          console().type(descriptor, to, std::min(size, windows::consoleread));
+      const transfer typed = console().type(descriptor, to, std::min(size, windows::consoleread));
       if (typed.state == iostate::moved && windows::endsinput(to, typed.count)) {
         return {iostate::ended, 0, 0};
       }
@@ -318,9 +318,9 @@ std::vector<std::string> arguments(int argc, char** argv) {
   if (std::all_of(line.begin(), line.end(), [](wchar_t c) { return c < 0x80; })) return given;
   const HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (shell == nullptr) return given;
-  using splitter = LPWSTR* (WINAPI*)(LPCWSTR, int*);
-  const auto split =
-      reinterpret_cast<splitter>(reinterpret_cast<void*>(GetProcAddress(shell, "CommandLineToArgvW")));
+  using splitter = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+  const auto split = reinterpret_cast<splitter>(
+      reinterpret_cast<void*>(GetProcAddress(shell, "CommandLineToArgvW")));
   int count = 0;
   LPWSTR* const words = split != nullptr ? split(line.data(), &count) : nullptr;
   // Split otherwise than the C library did (their rules differ in a corner):
