@@ -88,14 +88,17 @@ struct stream {
   std::size_t partialsize = 0;
 };
 
-std::vector<stream> streams;
+// The descriptors a program opens first: the standard streams, and what a
+// test opens. A fixed table, so that two threads that use two descriptors
+// never touch the same entry; any other descriptor is settled at every use.
+std::array<stream, 64> streams;
 
 stream& settled(int descriptor) {
-  const std::size_t at = descriptor < 0 ? 0 : static_cast<std::size_t>(descriptor) + 1;
-  if (at >= streams.size()) streams.resize(at + 1);
-  stream& s = streams[at];
+  thread_local stream unkept;
+  const bool kept = descriptor >= 0 && static_cast<std::size_t>(descriptor) < streams.size();
+  stream& s = kept ? streams[static_cast<std::size_t>(descriptor)] : unkept;
   const HANDLE handle = descriptor < 0 ? INVALID_HANDLE_VALUE : handleof(descriptor);
-  if (s.what != kind::unsettled && s.handle == handle) return s;
+  if (kept && s.what != kind::unsettled && s.handle == handle) return s;
   s = stream{};
   s.handle = handle;
   if (descriptor >= 0 && console().owns(descriptor)) {
@@ -189,7 +192,7 @@ namespace windows {
 console* replaceconsole(console* replacement) {
   console* const previous = standin;
   standin = replacement;
-  streams.clear();
+  streams.fill(stream{});
   return previous;
 }
 
