@@ -243,8 +243,16 @@ class plannedsource : public bytesource {
   int waitmoments_ = 0;
 };
 
+// What the menu reads of `session`: the input buffer skips a UTF-8
+// byte-order mark at its start, and reads nothing after a UTF-16 one.
+std::string_view menuinput(std::string_view session) {
+  if (session.starts_with("\xEF\xBB\xBF")) return session.substr(3);
+  if (session.starts_with("\xFF\xFE") || session.starts_with("\xFE\xFF")) return {};
+  return session;
+}
+
 std::string wholeread(std::string_view session) {
-  std::istringstream in{std::string(session)};
+  std::istringstream in{std::string(menuinput(session))};
   std::ostringstream out;
   if (menuloop(in, out) != 0) fail("the menu over a whole read did not end with status 0");
   return out.str();

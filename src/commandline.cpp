@@ -8,10 +8,9 @@ commandline misuse(std::string_view what, std::string_view argument) {
 
 }  // namespace
 
-commandline parsecommandline(int argc, const char* const* argv) {
+commandline parsecommandline(const std::vector<std::string>& arguments) {
   bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
+  for (const std::string_view argument : arguments) {
     if (!options || argument == "-" || !argument.starts_with('-')) {
       return misuse("unexpected argument", argument);
     }
@@ -36,8 +35,11 @@ commandline parsecommandline(int argc, const char* const* argv) {
 
 std::string_view versionline() { return "polyadd " POLYADD_VERSION "\n"; }
 
-std::string_view usagetext() {
-  return R"(Usage: polyadd [OPTION]
+namespace {
+
+// The help, in parts: what follows the description of the input differs
+// between systems.
+constexpr std::string_view usage = R"(Usage: polyadd [OPTION]
 Add two polynomials in x with integer coefficients and exponents, built term
 by term through a numbered menu on standard output, answered on standard input.
 
@@ -55,9 +57,9 @@ several answers may stand on one line. A choice outside 1 to 6 is answered
 with INVALID INPUT TRY AGAIN and the menu comes again; the rest of the line is
 still read. Anything that is not a number, or a number beyond 32 bits, is
 answered the same way, but the rest of that line is dropped and the term being
-entered is abandoned. The end of the input (Ctrl-D at a terminal) ends the
-session as choice 6 does.
+)";
 
+constexpr std::string_view options = R"(
 Options:
   -h, --help     show this help and exit
   -V, --version  show the version and exit
@@ -67,9 +69,51 @@ Exit status:
   1  standard input could not be read, or standard output could not be written
   2  the command line was wrong
 
-Example, the sum of 5x^3 + 2x and 4x^2 + 3x:
+)";
+
+constexpr std::string_view posixend =
+    "entered is abandoned. The end of the input (Ctrl-D at a terminal) ends the\n"
+    "session as choice 6 does.\n";
+
+constexpr std::string_view posixexample = R"(Example, the sum of 5x^3 + 2x and 4x^2 + 3x:
   printf '1 5 3\n1 2 1\n3 4 2\n3 3 1\n5\n6\n' | polyadd
 
 See polyadd(1) for more.
 )";
+
+constexpr std::string_view windowsend =
+    R"(entered is abandoned. The end of the input (at a console, Ctrl-Z, then Enter)
+ends the session as choice 6 does. Save answers in a file as UTF-8, as Notepad
+does; a file saved as UTF-16 is refused.
+)";
+
+constexpr std::string_view windowsexample =
+    R"(Example, the sum of 5x^3 + 2x and 4x^2 + 3x: save these answers in answers.txt,
+  1 5 3
+  1 2 1
+  3 4 2
+  3 3 1
+  5
+  6
+then run, from cmd:
+  polyadd.exe < answers.txt
+or from PowerShell, which has no '<':
+  Get-Content answers.txt | .\polyadd.exe
+
+README.txt, beside polyadd.exe, tells more.
+)";
+
+template <std::size_t count>
+std::string joined(const std::string_view (&parts)[count]) {
+  std::string whole;
+  for (const std::string_view part : parts) whole += part;
+  return whole;
+}
+
+}  // namespace
+
+std::string_view usagetext(sys::family system) {
+  static const std::string posix = joined({usage, posixend, options, posixexample});
+  static const std::string windows = joined({usage, windowsend, options, windowsexample});
+  return system == sys::family::windows ? windows : posix;
 }

@@ -4,6 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "system.hpp"
 
 enum class commandaction {
   runmenu,      // no arguments: the interactive session
@@ -20,8 +23,9 @@ struct commandline {
 // Reads the arguments after the program's name, in order: the first option
 // that is help, version or unknown decides. "--" ends the options, and any
 // argument that is not an option is a stray one.
-commandline parsecommandline(int argc, const char* const* argv);
+commandline parsecommandline(const std::vector<std::string>& arguments);
 
-// The text --help writes, and the line --version writes.
-std::string_view usagetext();
+// The text --help writes, in the ways of the users of `system`, and the line
+// --version writes.
+std::string_view usagetext(sys::family system = sys::family::posix);
 std::string_view versionline();

@@ -1,8 +1,10 @@
 #include "console.hpp"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -12,6 +14,21 @@ constexpr int endoffile = std::char_traits<char>::eof();
 bool iswhite(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool isdecimal(int c) { return c >= '0' && c <= '9'; }
+
+constexpr std::string_view utf8mark = "\xEF\xBB\xBF";
+
+bool isutf16mark(std::string_view start) {
+  return start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF");
+}
+
+// True while the bytes so far could still grow into a byte-order mark.
+bool couldbemark(std::string_view start) {
+  return (start.size() < utf8mark.size() && utf8mark.starts_with(start)) || start == "\xFF" ||
+         start == "\xFE";
+}
+
+// Room for the longest mark, so that it can be gathered in one block.
+std::size_t atleastamark(std::size_t blocksize) { return std::max(blocksize, utf8mark.size()); }
 
 }  // namespace
 
@@ -24,12 +41,12 @@ bool systemsource::wouldwait() { return sys::readwouldwait(stream_); }
 void systemsource::wait() { sys::waittoread(stream_); }
 
 inputbuffer::inputbuffer(int fd, std::size_t blocksize)
-    : own_(std::make_unique<systemsource>(fd)), source_(*own_), block_(blocksize) {
+    : own_(std::make_unique<systemsource>(fd)), source_(*own_), block_(atleastamark(blocksize)) {
   setg(block_.data(), block_.data(), block_.data());
 }
 
 inputbuffer::inputbuffer(bytesource& source, std::size_t blocksize)
-    : source_(source), block_(blocksize) {
+    : source_(source), block_(atleastamark(blocksize)) {
   setg(block_.data(), block_.data(), block_.data());
 }
 
@@ -39,28 +56,50 @@ bool inputbuffer::flushpending() {
   return static_cast<bool>(*pending_);
 }
 
+sys::transfer inputbuffer::readmore(char* to, std::size_t size) {
+  // Once the output can no longer be written, nobody can see a prompt, so
+  // waiting for its answer would only keep the program hanging.
+  if (pending_ != nullptr && source_.wouldwait() && !flushpending()) {
+    return {sys::iostate::ended, 0, 0};
+  }
+  for (;;) {
+    const sys::transfer got = source_.read(to, size);
+    if (got.state != sys::iostate::notready) return got;
+    if (!flushpending()) return {sys::iostate::ended, 0, 0};
+    source_.wait();
+  }
+}
+
+std::size_t inputbuffer::skipmark(std::size_t& count) {
+  atstart_ = false;
+  // A mark may come split over reads: its bytes are gathered first. An end
+  // among them is kept for after the bytes that came.
+  while (count < block_.size() && couldbemark({block_.data(), count})) {
+    const sys::transfer more = readmore(block_.data() + count, block_.size() - count);
+    if (more.state != sys::iostate::moved) {
+      ended_ = true;
+      error_ = more.error;
+      break;
+    }
+    count += more.count;
+  }
+  const std::string_view start(block_.data(), count);
+  if (isutf16mark(start)) utf16_ = true;
+  return start.starts_with(utf8mark) ? utf8mark.size() : 0;
+}
+
 inputbuffer::int_type inputbuffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   if (ended_) return endoffile;
-  // Once the output can no longer be written, nobody can see a prompt, so
-  // waiting for its answer would only keep the program hanging.
-  if (pending_ != nullptr && source_.wouldwait() && !flushpending()) return endinput(0);
-  for (;;) {
-    const sys::transfer got = source_.read(block_.data(), block_.size());
-    switch (got.state) {
-      case sys::iostate::moved:
-        setg(block_.data(), block_.data(), block_.data() + got.count);
-        return traits_type::to_int_type(*gptr());
-      case sys::iostate::notready:
-        if (!flushpending()) return endinput(0);
-        source_.wait();
-        break;
-      case sys::iostate::ended:
-        return endinput(0);
-      case sys::iostate::failed:
-        return endinput(got.error);
-    }
-  }
+  const sys::transfer got = readmore(block_.data(), block_.size());
+  if (got.state != sys::iostate::moved) return endinput(got.error);
+  std::size_t count = got.count;
+  const std::size_t from = atstart_ ? skipmark(count) : 0;
+  if (utf16_) return endinput(0);
+  setg(block_.data(), block_.data() + from, block_.data() + count);
+  // Input that was a mark alone goes on, or ends, with the next read.
+  if (from == count) return underflow();
+  return traits_type::to_int_type(*gptr());
 }
 
 inputbuffer::int_type inputbuffer::endinput(int error) {

@@ -42,10 +42,13 @@ class systemsource : public bytesource {
 // again, and a stream that would block (non-blocking, with nothing to read
 // yet) is waited on, so the bytes read are those a blocking stream gives. Any
 // other read error ends the input as its end does; error() then tells why.
-// Once the input has ended, it is not read again.
+// Once the input has ended, it is not read again. A UTF-8 byte-order mark at
+// the very start (Notepad writes one) is skipped; input that starts with a
+// UTF-16 one ends there, unread, and utf16() tells so.
 class inputbuffer : public std::streambuf {
  public:
-  // Reads the system's stream `fd` (a descriptor).
+  // Reads the system's stream `fd` (a descriptor). A block holds at least
+  // the three bytes of a byte-order mark.
   explicit inputbuffer(int fd, std::size_t blocksize = 1 << 16);
   // Reads `source`, which must outlive the buffer.
   explicit inputbuffer(bytesource& source, std::size_t blocksize = 1 << 16);
@@ -59,12 +62,22 @@ class inputbuffer : public std::streambuf {
   // none has.
   int error() const { return error_; }
 
+  // True when the input began with a UTF-16 byte-order mark, and so ended.
+  bool utf16() const { return utf16_; }
+
  protected:
   int_type underflow() override;
 
  private:
   // False when the output could not be written.
   bool flushpending();
+  // One read into `to`, waiting as the stream needs: moved, ended or failed.
+  // Ended as well when the prompt before a wait cannot be written.
+  sys::transfer readmore(char* to, std::size_t size);
+  // Looks at the first bytes read, `count` of them in the block, for a
+  // byte-order mark, reading on while they could still be one (`count`
+  // grows); returns where the input proper starts.
+  std::size_t skipmark(std::size_t& count);
   // Ends the input for good; `error` is the errno of a failed read, or 0.
   int_type endinput(int error);
 
@@ -72,6 +85,8 @@ class inputbuffer : public std::streambuf {
   bytesource& source_;
   std::ostream* pending_ = nullptr;
   bool ended_ = false;
+  bool atstart_ = true;
+  bool utf16_ = false;
   int error_ = 0;
   std::vector<char> block_;
 };

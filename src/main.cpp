@@ -41,6 +41,12 @@ int runmenu() {
   std::istream in(&standardinput);
 
   int status = menuloop(in, out, sys::menuwatcher());
+  if (standardinput.utf16()) {
+    // What PowerShell 5.1's `>` writes: every other byte a NUL, which would
+    // make each answer a wrong one.
+    complain("polyadd: cannot read standard input: it is UTF-16 text; save the answers as UTF-8\n");
+    status = 1;
+  }
   if (standardinput.error() != 0) {
     report("cannot read standard input", standardinput.error());
     status = 1;
@@ -56,10 +62,10 @@ int runmenu() {
 
 int main(int argc, char** argv) {
   sys::preparestreams();
-  const commandline command = parsecommandline(argc, argv);
+  const commandline command = parsecommandline(sys::arguments(argc, argv));
   switch (command.action) {
     case commandaction::showhelp:
-      return answer(usagetext());
+      return answer(usagetext(sys::conventions()));
     case commandaction::showversion:
       return answer(versionline());
     case commandaction::misuse:

@@ -60,6 +60,13 @@ bool readwouldwait(int stream) {
 
 std::string errortext(int error) { return std::strerror(error); }
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  if (argc < 2) return {};
+  return {argv + 1, argv + argc};
+}
+
+family conventions() { return family::posix; }
+
 void preparestreams() {}
 
 listwatcher menuwatcher() { return nullptr; }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 struct menuview;
 
@@ -37,7 +38,8 @@ transfer readsome(int stream, char* to, std::size_t size);
 
 // Writes at most `size` bytes from `from`: moved, notready or failed, never
 // ended. A write interrupted by a signal is made again, and one that takes
-// nothing is a failure (a full device).
+// nothing is a failure (a full device). Text for a Windows console is UTF-8,
+// shown in the console's own characters.
 transfer writesome(int stream, const char* from, std::size_t size);
 
 // Blocks until the stream is ready to read (or write), or has failed or been
@@ -52,9 +54,17 @@ bool readwouldwait(int stream);
 // The system's words for an error code from a failed transfer.
 std::string errortext(int error);
 
-// Readies the standard streams before the program reads or writes them: on
-// systems that translate line ends they are switched to pass bytes as they
-// are.
+// The program's arguments after its name, as UTF-8 (`argc` and `argv` are
+// main's): on Windows, main's own are in a code page that may lack some of
+// their characters.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// Whose habits the help follows: how the input is ended at a console, how a
+// program is started on a file of answers, and where more is told.
+enum class family { posix, windows };
+family conventions();
+
+// Readies the standard streams before the program reads or writes them.
 void preparestreams();
 
 // Where the system wants to see the menu's lists after every action (a page

@@ -6,13 +6,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "commandline.hpp"
-#include "testing.hpp"
+#include "posixtesting.hpp"
 
 namespace {
 
@@ -111,6 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
         sessioncase{"SeveralAnswersOnOneLine", "1 3 2 1 5 4 2 6",
                     menu + entered(newhead) + menu + entered(newhead) + menu + listheading +
                         " 5 x ^ 4 +  3 x ^ 2\n" + menu + exitline},
+        // Notepad starts a file with one; only there is it no answer.
+        sessioncase{"Utf8ByteOrderMark",
+                    "\xEF\xBB\xBF"
+                    "2\n6\n",
+                    menu + listheading + emptylisting + menu + exitline},
+        sessioncase{"Utf8ByteOrderMarkLater",
+                    "2\n\xEF\xBB\xBF"
+                    "6\n",
+                    menu + listheading + emptylisting + menu + invalidline + menu + exitline},
         sessioncase{"CarriageReturns", "2\r\n6\r\n",
                     menu + listheading + emptylisting + menu + exitline},
         // Ctrl-Z, which ends a text file for Windows's C library, is a byte
@@ -157,6 +167,8 @@ TEST_P(CommandLine, AnswersOrRunsTheMenu) {
 }
 
 const std::string version = "polyadd " POLYADD_VERSION "\n";
+const sys::family programfamily = windowsprogram ? sys::family::windows : sys::family::posix;
+const std::string help(usagetext(programfamily));
 const std::string session = menu + listheading + emptylisting + menu + exitline;
 std::string misuse(const std::string& complaint) {
   return "polyadd: " + complaint + "\nTry 'polyadd --help' for more information.\n";
@@ -165,14 +177,12 @@ std::string misuse(const std::string& complaint) {
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLine,
     testing::Values(
-        commandcase{"None", {}, 0, session, ""},
-        commandcase{"Help", {"--help"}, 0, std::string(usagetext()), ""},
-        commandcase{"ShortHelp", {"-h"}, 0, std::string(usagetext()), ""},
+        commandcase{"None", {}, 0, session, ""}, commandcase{"Help", {"--help"}, 0, help, ""},
+        commandcase{"ShortHelp", {"-h"}, 0, help, ""},
         commandcase{"Version", {"--version"}, 0, version, ""},
         commandcase{"ShortVersion", {"-V"}, 0, version, ""},
         commandcase{"GroupedShortOptions", {"-Vh"}, 0, version, ""},
-        commandcase{
-            "FirstOptionDecides", {"--help", "--frobnicate"}, 0, std::string(usagetext()), ""},
+        commandcase{"FirstOptionDecides", {"--help", "--frobnicate"}, 0, help, ""},
         commandcase{
             "UnknownOption", {"--frobnicate"}, 2, "", misuse("unknown option '--frobnicate'")},
         commandcase{"UnknownBeforeHelp",
@@ -185,6 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
             "OptionWithValue", {"--help=all"}, 2, "", misuse("unknown option '--help=all'")},
         commandcase{"StrayArgument", {"x"}, 2, "", misuse("unexpected argument 'x'")},
         commandcase{"LoneDash", {"-"}, 2, "", misuse("unexpected argument '-'")},
+        // Echoed as UTF-8, whatever code page Windows gives main.
+        commandcase{"ArgumentBeyondAscii",
+                    {"h\xC3\xA9llo-\xE2\x82\xAC"},
+                    2,
+                    "",
+                    misuse("unexpected argument 'h\xC3\xA9llo-\xE2\x82\xAC'")},
         commandcase{"EndOfOptions", {"--"}, 0, session, ""},
         commandcase{"OptionAfterEndOfOptions",
                     {"--", "--help"},
@@ -193,12 +209,25 @@ INSTANTIATE_TEST_SUITE_P(
                     misuse("unexpected argument '--help'")}),
     casename<commandcase>);
 
-TEST(CommandLine, HelpFitsATerminalAndCoversTheOptionsAndStatuses) {
-  const std::string help(usagetext());
+struct helpcase {
+  const char* name;
+  sys::family family;
+  std::vector<std::string> needed;  // besides the options and statuses
+  std::vector<std::string> unwanted;
+};
+
+void PrintTo(const helpcase& c, std::ostream* out) { *out << c.name; }
+
+class Help : public testing::TestWithParam<helpcase> {};
+
+TEST_P(Help, FitsATerminalAndCoversTheOptionsAndStatuses) {
+  const std::string help(usagetext(GetParam().family));
   EXPECT_TRUE(help.starts_with("Usage: polyadd [OPTION]\n"));
-  for (const char* needed :
-       {"-h, --help", "-V, --version", "\n  0 ", "\n  1 ", "\n  2 ", "| polyadd\n"}) {
-    EXPECT_NE(help.find(needed), std::string::npos) << needed;
+  std::vector<std::string> needed = {"-h, --help", "-V, --version", "\n  0 ", "\n  1 ", "\n  2 "};
+  needed.insert(needed.end(), GetParam().needed.begin(), GetParam().needed.end());
+  for (const std::string& text : needed) EXPECT_NE(help.find(text), std::string::npos) << text;
+  for (const std::string& text : GetParam().unwanted) {
+    EXPECT_EQ(help.find(text), std::string::npos) << text;
   }
   std::size_t start = 0;
   for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -206,12 +235,47 @@ TEST(CommandLine, HelpFitsATerminalAndCoversTheOptionsAndStatuses) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Systems, Help,
+    testing::Values(helpcase{"Posix",
+                             sys::family::posix,
+                             {"| polyadd\n", "Ctrl-D", "polyadd(1)"},
+                             {"Ctrl-Z", ".exe"}},
+                    // Windows has no manual page, and cmd, not PowerShell, has '<'.
+                    helpcase{"Windows",
+                             sys::family::windows,
+                             {"Ctrl-Z, then Enter", "cmd:\n  polyadd.exe < answers.txt\n",
+                              "PowerShell", "UTF-8"},
+                             {"Ctrl-D", "polyadd(1)", "printf", "| polyadd\n"}}),
+    casename<helpcase>);
+
+// The answers of the help's example, the sum of 5x^3 + 2x and 4x^2 + 3x: on
+// POSIX a printf line, on Windows the lines of answers.txt.
+std::string exampleanswers(sys::family family) {
+  const std::string help(usagetext(family));
+  std::string answers;
+  if (family == sys::family::posix) {
+    const std::size_t from = help.find("printf '") + 8;
+    for (std::size_t at = from; help.compare(at, 2, "' ") != 0; ++at) {
+      answers += help.compare(at, 2, "\\n") == 0 ? "\n" : help.substr(at, 1);
+      if (answers.back() == '\n') ++at;
+    }
+  } else {
+    std::istringstream lines(help.substr(help.find("answers.txt,\n") + 13));
+    for (std::string line; std::getline(lines, line) && line.starts_with("  ");) {
+      answers += line.substr(2) + "\n";
+    }
+  }
+  return answers;
+}
+
 TEST(CommandLine, HelpExampleRunsAsItSays) {
-  // The help text's example, run as it stands: the sum of 5x^3 + 2x and 4x^2 + 3x.
-  const programrun run = runprogram("1 5 3\n1 2 1\n3 4 2\n3 3 1\n5\n6\n");
-  EXPECT_NE(std::string(usagetext()).find("printf '1 5 3\\n1 2 1\\n3 4 2\\n3 3 1\\n5\\n6\\n'"),
-            std::string::npos);
-  EXPECT_NE(run.output.find(" 5 x ^ 3 +  4 x ^ 2 +  5 x ^ 1\n"), std::string::npos);
+  for (const sys::family family : {sys::family::posix, sys::family::windows}) {
+    const std::string answers = exampleanswers(family);
+    EXPECT_EQ(answers, "1 5 3\n1 2 1\n3 4 2\n3 3 1\n5\n6\n");
+    const programrun run = runprogram(answers);
+    EXPECT_NE(run.output.find(" 5 x ^ 3 +  4 x ^ 2 +  5 x ^ 1\n"), std::string::npos);
+  }
 }
 
 std::string manyanswers(const std::string& answer, int count) {
@@ -262,6 +326,25 @@ TEST(Streams, UnreadableInputEndsSessionAndFailsTheRun) {
     EXPECT_TRUE(toldwhy(errors.contents(), cannotread, c.why));
   }
   close(directory);
+}
+
+// What PowerShell 5.1's '>' writes, in either byte order: refused before
+// any answer is taken, with one line that says what to do.
+TEST(Streams, Utf16InputIsRefused) {
+  for (const std::string& input : {std::string("\xFF\xFE"
+                                               "2\0\n\0"
+                                               "6\0\n\0",
+                                               10),
+                                   std::string("\xFE\xFF\0"
+                                               "2\0\n",
+                                               6)}) {
+    const programrun run = runprogram(input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(sametext(menu + exitline, run.output));
+    EXPECT_EQ(
+        run.errors,
+        "polyadd: cannot read standard input: it is UTF-16 text; save the answers as UTF-8\n");
+  }
 }
 
 TEST(Streams, LateAnswersOnNonBlockingInputPipe) {

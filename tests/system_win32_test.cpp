@@ -5,11 +5,14 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <istream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "console.hpp"
@@ -51,18 +54,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConsoleLine,
                                          linecase{"EmptyLine", "\r\n", false}),
                          casename<linecase>);
 
-// Types its lines, one per read, at the stream it claims; counts the reads.
+// Types its lines, one per read, at the stream it claims, and keeps what it
+// is shown; counts the reads, and the times it is asked which stream it is.
 class standinconsole : public sys::windows::console {
  public:
   standinconsole(int stream, std::vector<std::string> lines)
       : stream_(stream), lines_(std::move(lines)) {
+    sys::preparestreams();  // as the program does: asking about `stream` must not end the test
     previous_ = sys::windows::replaceconsole(this);
   }
   ~standinconsole() override { sys::windows::replaceconsole(previous_); }
 
-  bool reads(int stream) override { return stream == stream_; }
+  bool owns(int stream) override {
+    ++asked_;
+    return stream == stream_;
+  }
 
   sys::transfer type(int, char* to, std::size_t size) override {
+    largestread_ = std::max(largestread_, size);
     if (reads_ == lines_.size()) return {iostate::ended, 0, 0};
     const std::string& line = lines_[reads_++];
     if (line.size() > size) return {iostate::failed, 0, ERROR_INSUFFICIENT_BUFFER};
@@ -70,7 +79,20 @@ class standinconsole : public sys::windows::console {
     return {iostate::moved, line.size(), 0};
   }
 
+  // Takes at most `showable` units at a time, as a console may.
+  sys::transfer show(int, std::wstring_view text) override {
+    largestshow_ = std::max(largestshow_, text.size());
+    const std::size_t taken = std::min(text.size(), showable_);
+    shown_.append(text.substr(0, taken));
+    return {iostate::moved, taken, 0};
+  }
+
   std::size_t reads_ = 0;
+  std::size_t asked_ = 0;
+  std::size_t largestread_ = 0;
+  std::size_t largestshow_ = 0;
+  std::size_t showable_ = 1 << 20;
+  std::wstring shown_;
 
  private:
   int stream_;
@@ -108,6 +130,76 @@ TEST(Console, CtrlZLineEndsInputAndEveryReadIsPromptedFirst) {
   // A console read always waits for a person: the output went before each.
   EXPECT_EQ(output.flushes, 3);
   EXPECT_EQ(buffer.error(), 0);
+}
+
+TEST(Console, ReadsAtMost8KiBAtATimeAndIsSettledOnce) {
+  const std::string line(20000, '7');
+  standinconsole typing(consolestream, {"1 ", line.substr(0, 8192), line.substr(8192, 8192),
+                                        line.substr(16384) + "\r\n"});
+  inputbuffer buffer(consolestream);  // blocks far larger than a console read
+  std::istream in(&buffer);
+  EXPECT_EQ(readnumber(in).value, 1);
+  EXPECT_EQ(readnumber(in).status, readstatus::notanumber);  // 20000 digits
+  EXPECT_EQ(readnumber(in).status, readstatus::endofinput);
+  EXPECT_EQ(typing.largestread_, sys::windows::consoleread);
+  // Four lines, the end, and as many questions whether a read would wait.
+  EXPECT_EQ(typing.reads_, 4u);
+  EXPECT_EQ(typing.asked_, 1u);
+}
+
+// Writes `pieces` one after another, each whole, as the output buffer does.
+void writeall(int stream, const std::vector<std::string>& pieces) {
+  for (const std::string& piece : pieces) {
+    for (std::size_t done = 0; done < piece.size();) {
+      const sys::transfer put = sys::writesome(stream, piece.data() + done, piece.size() - done);
+      ASSERT_EQ(put.state, iostate::moved);
+      ASSERT_GT(put.count, 0u);
+      done += put.count;
+    }
+  }
+}
+
+struct showcase {
+  const char* name;
+  std::vector<std::string> pieces;  // UTF-8, in the writes that carry it
+  std::wstring shown;
+};
+
+void PrintTo(const showcase& c, std::ostream* out) { *out << c.name; }
+
+class ConsoleText : public testing::TestWithParam<showcase> {};
+
+TEST_P(ConsoleText, ShowsAsTheCharactersItHolds) {
+  // A console that takes all it is given, and one that takes a little at a time.
+  for (const std::size_t showable : {std::size_t{1} << 20, std::size_t{3}}) {
+    standinconsole console(consolestream, {});
+    console.showable_ = showable;
+    writeall(consolestream, GetParam().pieces);
+    EXPECT_TRUE(console.shown_ == GetParam().shown) << showable;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsoleText,
+    testing::Values(showcase{"Ascii", {"\n Enter Your Choice : "}, L"\n Enter Your Choice : "},
+                    showcase{"Accents", {"h\xC3\xA9llo-\xE2\x82\xAC"}, L"h\u00e9llo-\u20ac"},
+                    // A character cut between two writes waits for the rest of it.
+                    showcase{"CutInTwoWrites", {"-\xE2", "\x82\xAC-"}, L"-\u20ac-"},
+                    showcase{"CutInThreeWrites", {"\xF0\x9F", "\x98", "\x80!"}, L"\U0001F600!"},
+                    showcase{"NoUtf8",
+                             {"a\xFF"
+                              "b"},
+                             L"a\uFFFD"
+                             "b"}),
+    casename<showcase>);
+
+TEST(Console, LongTextGoesInPiecesAConsoleTakes) {
+  standinconsole console(consolestream, {});
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "x\xE2\x82\xAC";  // 12000 bytes, 6000 characters
+  writeall(consolestream, {text});
+  EXPECT_EQ(console.shown_.size(), 6000u);
+  EXPECT_LE(console.largestshow_, 4096u);
 }
 
 TEST(Console, ClosedConsoleEndsInput) {
@@ -207,6 +299,88 @@ TEST(DiskFile, NeverWaitsAndReadsAsWritten) {
   EXPECT_FALSE(sys::readwouldwait(stream));
   EXPECT_TRUE(sametext(awkwardbytes, readall(stream)));
   _close(stream);
+  std::remove(path);
+}
+
+// A pipe in no-wait mode, as whoever hands it to the program may set it.
+void nowait(int stream) {
+  DWORD mode = PIPE_NOWAIT;
+  ASSERT_TRUE(SetNamedPipeHandleState(reinterpret_cast<HANDLE>(_get_osfhandle(stream)), &mode,
+                                      nullptr, nullptr));
+}
+
+TEST(NoWaitPipe, FullIsNotReadyAndEveryByteArrives) {
+  windowspipe pipe;
+  nowait(pipe.writer);
+  const std::string block(4096, 'x');
+  sys::transfer put{};
+  for (int i = 0;
+       i < 1000 &&
+       (put = sys::writesome(pipe.writer, block.data(), block.size())).state == iostate::moved;
+       ++i) {
+  }
+  EXPECT_EQ(put.state, iostate::notready) << "error " << put.error;
+
+  // A reader that comes late and takes little at a time gets everything.
+  std::string arrived;
+  std::thread reader([&] {
+    char piece[1000];
+    DWORD got = 0;
+    Sleep(100);
+    while (ReadFile(reinterpret_cast<HANDLE>(_get_osfhandle(pipe.reader)), piece, sizeof piece,
+                    &got, nullptr) &&
+           got > 0) {
+      arrived.append(piece, got);
+    }
+  });
+  std::string text;
+  for (int i = 0; i < 50000; ++i) text += std::to_string(i) + "\n";
+  {
+    outputbuffer buffer(pipe.writer);
+    std::ostream out(&buffer);
+    writetext(out, text);
+    out.flush();
+    EXPECT_EQ(buffer.error(), 0);
+  }
+  pipe.closewriter();
+  reader.join();
+  ASSERT_GE(arrived.size(), text.size());
+  EXPECT_TRUE(sametext(text, arrived.substr(arrived.size() - text.size())));
+}
+
+TEST(NoWaitPipe, LateAnswersAreWaitedFor) {
+  windowspipe pipe;
+  nowait(pipe.reader);
+  std::thread writer([&] {
+    for (const char* piece : {"1 5", " 3\n", "2\n", "6"}) {
+      Sleep(30);
+      pipe.put(piece);
+    }
+    pipe.closewriter();
+  });
+  EXPECT_EQ(readall(pipe.reader), "1 5 3\n2\n6");
+  writer.join();
+}
+
+// What is behind a descriptor is settled once, but anew when another handle
+// takes its place.
+TEST(Descriptor, KindFollowsTheHandleBehindIt) {
+  windowspipe pipe;
+  EXPECT_TRUE(sys::readwouldwait(pipe.reader));  // an empty pipe
+  const char* path = "polyadd-win32-kind.txt";
+  {
+    std::FILE* file = std::fopen(path, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("6\n", file);
+    std::fclose(file);
+  }
+  const int file = _open(path, _O_RDONLY | _O_BINARY);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(_dup2(file, pipe.reader), 0);
+  _close(file);
+  EXPECT_FALSE(sys::readwouldwait(pipe.reader));  // a file never waits
+  EXPECT_EQ(readall(pipe.reader), "6\n");
+  pipe.closereader();
   std::remove(path);
 }
 
