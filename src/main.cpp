@@ -40,7 +40,7 @@ int runmenu() {
   standardinput.tie(&out);
   std::istream in(&standardinput);
 
-  int status = menuloop(in, out, sys::menuwatcher());
+  int status = menuloop(in, out, &programlists);
   if (standardinput.error() != 0) {
     report("cannot read standard input", standardinput.error());
     status = 1;

@@ -62,6 +62,4 @@ std::string errortext(int error) { return std::strerror(error); }
 
 void preparestreams() {}
 
-listwatcher menuwatcher() { return nullptr; }
-
 }  // namespace sys

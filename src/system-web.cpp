@@ -1,17 +1,13 @@
 // The program inside a web page: standard input is the lines the user submits
-// in the page, standard output and standard error go to the page's console,
-// and after every action the menu's lists are handed to the page to draw.
-// The page (web/console.js) supplies the functions on Module that these call.
+// in the page, and standard output and standard error go to the page's
+// console. The page (web/program.js) supplies the functions on Module that
+// these call.
 #include <emscripten.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "menu.hpp"
-#include "polynomial.hpp"
 #include "system.hpp"
 
 namespace {
@@ -29,53 +25,8 @@ EM_JS(void, pagewrite, (int stream, const char* from, int size),
 
 EM_JS(int, pagehasinput, (), { return Module.polyaddHasInput() ? 1 : 0; });
 
-EM_JS(void, pageshow, (const char* json, int size),
-      { Module.polyaddShow(UTF8ToString(json, size)); });
-
 // At most what an int can count, as the page's functions take ints.
 int clamp(std::size_t size) { return size > (1u << 30) ? 1 << 30 : static_cast<int>(size); }
-
-template <typename integer>
-void appendnumber(std::string& to, integer value) {
-  char digits[24];
-  to.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
-// Each term as [id, "coefficient", exponent]: the id is the term's address,
-// so a list that shares another's terms shows the same ids, and the
-// coefficient is a string because a 64-bit value may not fit a JavaScript
-// number exactly.
-void appendlist(std::string& to, const node* head) {
-  to += '[';
-  for (const node* term = head; term != nullptr; term = term->next) {
-    if (term != head) to += ',';
-    to += '[';
-    appendnumber(to, reinterpret_cast<std::uintptr_t>(term));
-    to += ",\"";
-    appendnumber(to, term->coeff);
-    to += "\",";
-    appendnumber(to, term->expo);
-    to += ']';
-  }
-  to += ']';
-}
-
-void showlists(const menuview& view) {
-  std::string json = "{\"one\":";
-  appendlist(json, view.one);
-  json += ",\"two\":";
-  appendlist(json, view.two);
-  json += ",\"sum\":";
-  appendlist(json, view.sum);
-  json += ",\"placed\":";
-  if (view.placed != nullptr) {
-    appendnumber(json, reinterpret_cast<std::uintptr_t>(view.placed));
-  } else {
-    json += "null";
-  }
-  json += '}';
-  pageshow(json.data(), clamp(json.size()));
-}
 
 bool ispage(int stream) {
   return stream == sys::standardinput || stream == sys::standardoutput ||
@@ -109,7 +60,5 @@ bool readwouldwait(int stream) { return stream != standardinput || pagehasinput(
 std::string errortext(int error) { return std::strerror(error); }
 
 void preparestreams() {}
-
-listwatcher menuwatcher() { return showlists; }
 
 }  // namespace sys

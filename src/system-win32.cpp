@@ -163,6 +163,4 @@ void preparestreams() {
   }
 }
 
-listwatcher menuwatcher() { return nullptr; }
-
 }  // namespace sys

@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <string>
 
-struct menuview;
-
 namespace sys {
 
 // A stream is a descriptor as the C library numbers them: 0, 1 and 2 are the
@@ -56,10 +54,5 @@ std::string errortext(int error);
 // systems that translate line ends they are switched to pass bytes as they
 // are.
 void preparestreams();
-
-// Where the system wants to see the menu's lists after every action (a page
-// draws them); null where nobody looks, so the menu then does nothing more.
-using listwatcher = void (*)(const menuview& view);
-listwatcher menuwatcher();
 
 }  // namespace sys
