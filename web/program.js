@@ -23,7 +23,7 @@ export class Run {
     this.stdout = []; // every byte written to standard output, in chunks
     // What a terminal would show: the program's output and the echoed input.
     this.transcript = []; // { kind: 'out' | 'err' | 'echo', text }
-    this.view = null; // the lists, as the program last showed them
+    this.module = null;
     this.finished = false;
     this.status = null;
     this.decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
@@ -41,10 +41,8 @@ export class Run {
       polyaddRead: (size) => run.read(size),
       polyaddHasInput: () => run.queue.length > 0 || run.inputended,
       polyaddWrite: (stream, bytes) => run.write(stream, bytes),
-      polyaddShow: (json) => {
-        run.view = JSON.parse(json);
-      },
     });
+    this.module = module;
     module
       .ccall('main', 'number', ['number', 'number'], [0, 0], { async: true })
       .then(
@@ -126,6 +124,14 @@ export class Run {
     const idlers = this.idlers;
     this.idlers = [];
     for (const resolve of idlers) resolve();
+  }
+
+  // What to draw of the lists as they are now: the program builds it, small
+  // however long the lists (src/listview.hpp). Null once the program has
+  // ended, as its lists are gone.
+  view() {
+    if (this.finished || !this.module) return null;
+    return JSON.parse(this.module.UTF8ToString(this.module._polyaddview()));
   }
 
   output() {
