@@ -132,7 +132,7 @@ export class Session {
     this.kept = new Map();
     this.work = Promise.resolve();
     this.waiting = 0; // moves queued or under way
-    this.current = null; // the token of the move under way
+    this.pending = new Set(); // the tokens of moves that a move in time cancels
     this.moves = 0; // moves asked for so far: background work stops at a new one
     this.sliceend = 0;
   }
@@ -154,27 +154,30 @@ export class Session {
   //   { type: 'open', entries }  a new session: a link's or a file's entries,
   //                              shown at their last step
   //   { type: 'restart' }        an empty session
-  // Input queues behind what is under way; any other move cancels it.
+  // Each waits for the one before it.
   move(change) {
+    // A line or End input is never given up; a paste or a move in time is,
+    // once another move in time comes.
+    const keep = change.type === 'end' || (change.type === 'lines' && change.lines.length === 1);
     const input = change.type === 'lines' || change.type === 'end';
-    if (!input && this.current) this.current.cancelled = true;
-    const token = { cancelled: false, input };
+    if (!input) for (const token of this.pending) token.cancelled = true;
+    const token = { cancelled: false };
+    if (!keep) this.pending.add(token);
     this.moves++;
     this.waiting++;
     this.work = this.work
       .then(async () => {
-        this.current = token;
+        if (token.cancelled) return;
         this.sliceend = this.now() + this.slice;
         try {
           await this.perform(change, token);
         } catch (error) {
           if (!(error instanceof Cancelled)) throw error;
-        } finally {
-          this.current = null;
         }
       })
       .catch((error) => this.onproblem(`Something went wrong: ${error}`))
       .finally(() => {
+        this.pending.delete(token);
         this.waiting--;
         this.onprogress(null);
         this.onchange();
@@ -301,18 +304,22 @@ export class Session {
     return best;
   }
 
-  // Keeps a run still at `step` if its stretch has none yet.
+  // Keeps a run still at `step` unless its stretch has one as early: the
+  // earlier, the more steps of the stretch it can reach.
   keep(run, step) {
     if (run.finished || step > this.entries.length) return;
-    const stretch = Math.floor(step / this.spacing());
+    const spacing = this.spacing();
+    const stretch = Math.floor(step / spacing);
     for (const kept of this.kept.keys()) {
-      if (Math.floor(kept / this.spacing()) === stretch) return;
+      if (Math.floor(kept / spacing) !== stretch) continue;
+      if (kept <= step) return;
+      this.kept.delete(kept);
     }
     this.kept.set(step, run);
   }
 
-  // While nothing else is asked for, makes a run for every stretch that has
-  // none, at its first step, so that any step back feeds a short way.
+  // While nothing else is asked for, makes a run at every stretch's first
+  // step that has none, so that any step back feeds a short way.
   // Stops at once when a move comes.
   async keepruns() {
     if (this.keeping) return;
@@ -323,14 +330,13 @@ export class Session {
       const moved = () => this.moves !== moves || this.waiting > 0;
       for (let step = 0; step <= this.entries.length; step += spacing) {
         if (moved()) return;
-        const stretch = Math.floor(step / spacing);
-        if ([...this.kept.keys()].some((kept) => Math.floor(kept / spacing) === stretch)) continue;
+        if (this.kept.has(step)) continue;
         const run = this.makerun();
         await run.start();
         let at = 0;
         let sliceend = this.now() + this.slice;
         while (at < step && !run.finished) {
-          const entry = entries[at];
+          const entry = this.entries[at];
           await (entry === endofinput ? run.end() : run.feed(entry));
           at++;
           if (this.now() >= sliceend) {
