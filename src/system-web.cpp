@@ -12,6 +12,15 @@
 
 namespace {
 
+// Copies at most `size` bytes of the input the page has queued to `to`, at
+// once: 0 means the user ended the input, -1 that nothing is queued yet.
+EM_JS(int, pagetake, (char* to, int size), {
+  const bytes = Module.polyaddTake(size);
+  if (!bytes) return -1;
+  HEAPU8.set(bytes, to);
+  return bytes.length;
+});
+
 // Suspends the program (through Asyncify) until the page has input, then
 // copies at most `size` bytes of it to `to`; 0 means the user ended the input.
 EM_ASYNC_JS(int, pageread, (char* to, int size), {
@@ -39,7 +48,10 @@ namespace sys {
 
 transfer readsome(int stream, char* to, std::size_t size) {
   if (stream != standardinput) return {iostate::failed, 0, EBADF};
-  const int got = pageread(to, clamp(size));
+  // Suspending costs more than the line it waits for: only when the page has
+  // nothing queued does the program wait.
+  int got = pagetake(to, clamp(size));
+  if (got < 0) got = pageread(to, clamp(size));
   if (got == 0) return {iostate::ended, 0, 0};
   return {iostate::moved, static_cast<std::size_t>(got), 0};
 }

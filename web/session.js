@@ -135,6 +135,7 @@ export class Session {
     this.pending = new Set(); // the tokens of moves that a move in time cancels
     this.moves = 0; // moves asked for so far: background work stops at a new one
     this.sliceend = 0;
+    this.batch = 16; // entries fed at once in a replay
   }
 
   get busy() {
@@ -266,9 +267,8 @@ export class Session {
     const inplace = run === this.run;
     try {
       while (at < step && !run.finished) {
-        const entry = this.entries[at];
-        await (entry === endofinput ? run.end() : run.feed(entry));
-        at++;
+        const count = Math.min(this.batch, step - at);
+        at = await this.advance(run, at, count);
         if (inplace) this.shown = at;
         await this.breathe(token, at - start, step - start);
       }
@@ -276,11 +276,24 @@ export class Session {
       if (!inplace) this.keep(run, at);
       throw error;
     }
+    at = step; // entries past the program's end are never read
     if (!inplace) {
       if (this.run) this.keep(this.run, this.shown);
       this.run = run;
     }
     this.shown = at;
+  }
+
+  // Feeds `count` entries from `at` on to `run` at once, and returns the
+  // step it is at then. The count of the next batch follows how long this
+  // one took, so that a batch stays well within a slice.
+  async advance(run, at, count) {
+    const began = this.now();
+    await run.feedmany(this.entries.slice(at, at + count));
+    const took = this.now() - began;
+    if (took < this.slice / 8) this.batch = Math.min(this.batch * 2, 4096);
+    else if (took > this.slice / 2) this.batch = Math.max(1, this.batch >> 1);
+    return at + count;
   }
 
   // The kept run nearest at or before `step`, taken out of the kept ones,
@@ -334,16 +347,10 @@ export class Session {
         const run = this.makerun();
         await run.start();
         let at = 0;
-        let sliceend = this.now() + this.slice;
         while (at < step && !run.finished) {
-          const entry = this.entries[at];
-          await (entry === endofinput ? run.end() : run.feed(entry));
-          at++;
-          if (this.now() >= sliceend) {
-            await this.turn();
-            if (moved()) return;
-            sliceend = this.now() + this.slice;
-          }
+          at = await this.advance(run, at, Math.min(this.batch, step - at));
+          await this.turn();
+          if (moved()) return;
         }
         if (moved()) return;
         this.keep(run, at);

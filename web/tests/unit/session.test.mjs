@@ -17,6 +17,7 @@ import {
 // the program does.
 class FakeRun {
   static fed = 0; // lines fed to every run, to count the work
+  static clock = 0; // each line takes a millisecond
   constructor() {
     this.lines = [];
     this.finished = false;
@@ -25,6 +26,7 @@ class FakeRun {
   async feed(line) {
     assert.ok(!this.finished, 'fed after the program ended');
     FakeRun.fed++;
+    FakeRun.clock++;
     this.lines.push(line);
     if (line === '6') this.finished = true;
   }
@@ -32,19 +34,32 @@ class FakeRun {
     this.lines.push(endofinput);
     this.finished = true;
   }
+  // Lines after the end are never read.
+  async feedmany(lines) {
+    for (const line of lines) {
+      if (this.finished) break;
+      await (line === endofinput ? this.end() : this.feed(line));
+    }
+  }
 }
 
-// A session on a clock that moves 1 ms per look, so that long work is cut
-// into slices, with the turns it gives the page counted.
+// A session on a clock that a line fed moves by 1 ms, so that long work is
+// cut into slices; the turns it gives the page are counted, and the longest
+// time between two of them (while a move is under way) kept.
 function makesession(options = {}) {
-  let clock = 0;
-  const seen = { turns: 0, progress: [], problems: [] };
+  const seen = { turns: 0, progress: [], problems: [], longest: 0, last: FakeRun.clock };
   const session = new Session(() => new FakeRun(), {
-    now: () => clock++,
+    now: () => FakeRun.clock,
     slice: 20,
     turn: () => {
       seen.turns++;
-      return new Promise((resolve) => setImmediate(resolve));
+      seen.longest = Math.max(seen.longest, FakeRun.clock - seen.last);
+      return new Promise((resolve) =>
+        setImmediate(() => {
+          seen.last = FakeRun.clock;
+          resolve();
+        }),
+      );
     },
     onprogress: (done, total) => seen.progress.push(done === null ? null : [done, total]),
     onproblem: (text) => seen.problems.push(text),
@@ -159,7 +174,8 @@ describe('the session', () => {
     const entries = lines(10000);
     await session.move({ type: 'open', entries });
     assert.equal(session.shown, 10000);
-    assert.ok(seen.turns >= 10000 / 20 - 1, `${seen.turns} turns`);
+    assert.ok(seen.turns >= 10000 / 40, `${seen.turns} turns`);
+    assert.ok(seen.longest <= 40, `${seen.longest} ms without a turn`);
     const progress = seen.progress.filter(Boolean);
     assert.ok(progress.length > 100);
     assert.deepEqual(progress.map(([done]) => done), [...progress.map(([done]) => done)].sort((a, b) => a - b));
