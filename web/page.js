@@ -8,7 +8,7 @@ import { Session, answerstext, entrytext, linkfor, parseanswers, parselink } fro
 
 // The console shows the end of the transcript, this many characters at most;
 // "Save output" has all of it.
-const consolechars = 12000;
+const consolechars = 8000;
 // Step rows drawn beyond those in view, above and below.
 const overscan = 12;
 

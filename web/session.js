@@ -172,6 +172,8 @@ export class Session {
         this.sliceend = this.now() + this.slice;
         try {
           await this.perform(change, token);
+          // What is shown is drawn in a task of its own after long work.
+          if (this.now() - (this.sliceend - this.slice) > this.slice / 4) await this.turn();
         } catch (error) {
           if (!(error instanceof Cancelled)) throw error;
         }
@@ -291,8 +293,8 @@ export class Session {
     const began = this.now();
     await run.feedmany(this.entries.slice(at, at + count));
     const took = this.now() - began;
-    if (took < this.slice / 8) this.batch = Math.min(this.batch * 2, 4096);
-    else if (took > this.slice / 2) this.batch = Math.max(1, this.batch >> 1);
+    if (took < this.slice / 10) this.batch = Math.min(this.batch * 2, 4096);
+    else if (took > this.slice / 3) this.batch = Math.max(1, this.batch >> 1);
     return at + count;
   }
 
