@@ -246,8 +246,10 @@ export function drawlists(svg, view, label) {
   svg.setAttribute('height', height);
 }
 
-// The program has ended and its lists are gone with it.
-export function drawnothing(svg, label) {
+// The program has ended and its lists were released with it.
+export function drawnothing(svg, label, text) {
   const none = { length: 0, terms: [] };
   drawlists(svg, { one: none, two: none, sum: none, placed: null }, label);
+  svg.querySelector('desc').textContent = text;
+  for (const note of svg.querySelectorAll('.note')) note.textContent = 'released as the program ended';
 }

@@ -190,10 +190,8 @@ function render() {
   const label = `The lists after step ${shown}`;
   const view = run.view();
   if (view) drawlists(ui.lists, view, label);
-  else drawnothing(ui.lists, label);
-  ui.caption.textContent = view
-    ? ui.lists.querySelector('desc').textContent
-    : 'The program has ended, and its lists were released with it.';
+  else drawnothing(ui.lists, label, 'The program has ended, and its lists were released with it.');
+  ui.caption.textContent = ui.lists.querySelector('desc').textContent;
 
   renderrows();
   revealstep(shown);
