@@ -242,4 +242,22 @@ TEST(ListView, ASharedSumFollowsItsOwnerAndTheSameTermHasTheSameId) {
             R"("sum":{"length":0,"terms":[]},"placed":null})");
 }
 
+TEST(ListView, ASumOfAnEmptyOneIsPolynomialTwosOwnList) {
+  piecewise input({enter(3, 9, 20, -1), "5\n", "6\n"});
+  std::istream in(&input);
+  std::ostringstream out;
+  ASSERT_EQ(menuloop(in, out, &programlists), 0);
+  const lane two = lanein(input.views[2], "two");
+  const lane sum = lanein(input.views[2], "sum");
+  EXPECT_EQ(sum.shares, "two");
+  EXPECT_EQ(sum.from, 0u);
+  EXPECT_EQ(sum.length, 9u);
+  EXPECT_TRUE(sum.terms.empty());
+  // Its first term, and the one after it, are given in two's lane.
+  ASSERT_GE(two.terms.size(), 3u);
+  EXPECT_EQ(two.terms[0].index, 0u);
+  EXPECT_EQ(two.terms[1].index, 1u);
+  EXPECT_EQ(two.terms.back().index, 8u);
+}
+
 }  // namespace

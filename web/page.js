@@ -164,7 +164,10 @@ function renderrows() {
   // The rows not drawn keep their room, so the scroll bar tells the truth.
   ui.steps.style.setProperty('--before', `${first * rowheight}px`);
   ui.steps.style.setProperty('--after', `${(count - last) * rowheight}px`);
+  // Redrawn rows are new buttons: the one that had the focus passes it on.
+  const focused = ui.steps.contains(document.activeElement) ? document.activeElement.dataset.step : null;
   ui.steps.replaceChildren(...rows);
+  if (focused !== null) ui.steps.querySelector(`button[data-step="${focused}"]`)?.focus({ preventScroll: true });
 }
 
 // Scrolls the step shown into view when it is out of it.
