@@ -106,18 +106,23 @@ function updateconsole(run) {
     rebuildconsole(run);
     return;
   }
-  const added = [];
+  // Measured before any node is made: after a long paste, most of what was
+  // written is past the console's size anyway.
   const lastshown = transcript[shownconsole.segments - 1];
+  let chars = shownconsole.chars + lastshown.text.length - shownconsole.length;
+  for (let index = shownconsole.segments; index < transcript.length && chars <= 2 * consolechars; index++) {
+    chars += transcript[index].text.length;
+  }
+  if (chars > 2 * consolechars) {
+    rebuildconsole(run);
+    return;
+  }
+  const added = [];
   if (lastshown.text.length > shownconsole.length) {
     added.push(segmentnode(lastshown, lastshown.text.slice(shownconsole.length)));
   }
   for (let index = shownconsole.segments; index < transcript.length; index++) {
     added.push(segmentnode(transcript[index], transcript[index].text));
-  }
-  const chars = added.reduce((sum, node) => sum + node.textContent.length, shownconsole.chars);
-  if (chars > 2 * consolechars) {
-    rebuildconsole(run);
-    return;
   }
   ui.transcript.append(...added);
   Object.assign(shownconsole, {
