@@ -288,6 +288,8 @@ function wire() {
     const file = ui.answersfile.files[0];
     ui.answersfile.value = '';
     if (!file) return;
+    // Busy from the moment the file is chosen: reading it takes a while too.
+    ui.console.setAttribute('aria-busy', 'true');
     const lines = parseanswers(await file.text());
     if (location.hash) history.replaceState(null, '', location.pathname + location.search);
     say(`Opened ${file.name}: ${lines.length.toLocaleString('en')} answers.`);

@@ -36,7 +36,6 @@ async function openanswers(page, name, bytes) {
     page.getByRole('button', { name: 'Open answers' }).click(),
   ]);
   await chooser.setFiles(file);
-  await page.locator('#step-position').filter({ hasText: /^Step/ }).waitFor();
   await settled(page);
 }
 
