@@ -40,7 +40,7 @@ int runmenu() {
   standardinput.tie(&out);
   std::istream in(&standardinput);
 
-  int status = menuloop(in, out, sys::menuwatcher());
+  int status = menuloop(in, out, &programlists);
   if (standardinput.utf16()) {
     // What PowerShell 5.1's `>` writes: every other byte a NUL, which would
     // make each answer a wrong one.

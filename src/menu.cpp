@@ -73,7 +73,9 @@ outcome enterterm(entered& poly, termstore& store, std::istream& in, std::ostrea
 
 }  // namespace
 
-int menuloop(std::istream& in, std::ostream& out, sys::listwatcher watch) {
+menuview programlists;
+
+int menuloop(std::istream& in, std::ostream& out, menuview* record) {
   entered one;
   entered two;
   // A sum with an empty operand is the other operand's own list, so the sum
@@ -84,6 +86,7 @@ int menuloop(std::istream& in, std::ostream& out, sys::listwatcher watch) {
   bool sumisown = false;
   // The terms of each replaced sum, ready for the next insertions.
   termstore store;
+  if (record != nullptr) *record = menuview{};
 
   bool running = true;
   while (running && out) {
@@ -133,9 +136,10 @@ int menuloop(std::istream& in, std::ostream& out, sys::listwatcher watch) {
       writetext(out, exitline);
       running = false;
     }
-    if (watch != nullptr) watch(menuview{one.head, two.head, sum, placed});
+    if (record != nullptr) *record = menuview{one.head, two.head, sum, placed};
   }
 
+  if (record != nullptr) *record = menuview{};
   freepoly(one.head);
   freepoly(two.head);
   if (sumisown) freepoly(sum);

@@ -69,6 +69,4 @@ family conventions() { return family::posix; }
 
 void preparestreams() {}
 
-listwatcher menuwatcher() { return nullptr; }
-
 }  // namespace sys

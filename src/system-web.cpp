@@ -1,20 +1,25 @@
 // The program inside a web page: standard input is the lines the user submits
-// in the page, standard output and standard error go to the page's console,
-// and after every action the menu's lists are handed to the page to draw.
-// The page (web/console.js) supplies the functions on Module that these call.
+// in the page, and standard output and standard error go to the page's
+// console. The page (web/program.js) supplies the functions on Module that
+// these call.
 #include <emscripten.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "menu.hpp"
-#include "polynomial.hpp"
 #include "system.hpp"
 
 namespace {
+
+// Copies at most `size` bytes of the input the page has queued to `to`, at
+// once: 0 means the user ended the input, -1 that nothing is queued yet.
+EM_JS(int, pagetake, (char* to, int size), {
+  const bytes = Module.polyaddTake(size);
+  if (!bytes) return -1;
+  HEAPU8.set(bytes, to);
+  return bytes.length;
+});
 
 // Suspends the program (through Asyncify) until the page has input, then
 // copies at most `size` bytes of it to `to`; 0 means the user ended the input.
@@ -29,53 +34,8 @@ EM_JS(void, pagewrite, (int stream, const char* from, int size),
 
 EM_JS(int, pagehasinput, (), { return Module.polyaddHasInput() ? 1 : 0; });
 
-EM_JS(void, pageshow, (const char* json, int size),
-      { Module.polyaddShow(UTF8ToString(json, size)); });
-
 // At most what an int can count, as the page's functions take ints.
 int clamp(std::size_t size) { return size > (1u << 30) ? 1 << 30 : static_cast<int>(size); }
-
-template <typename integer>
-void appendnumber(std::string& to, integer value) {
-  char digits[24];
-  to.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
-// Each term as [id, "coefficient", exponent]: the id is the term's address,
-// so a list that shares another's terms shows the same ids, and the
-// coefficient is a string because a 64-bit value may not fit a JavaScript
-// number exactly.
-void appendlist(std::string& to, const node* head) {
-  to += '[';
-  for (const node* term = head; term != nullptr; term = term->next) {
-    if (term != head) to += ',';
-    to += '[';
-    appendnumber(to, reinterpret_cast<std::uintptr_t>(term));
-    to += ",\"";
-    appendnumber(to, term->coeff);
-    to += "\",";
-    appendnumber(to, term->expo);
-    to += ']';
-  }
-  to += ']';
-}
-
-void showlists(const menuview& view) {
-  std::string json = "{\"one\":";
-  appendlist(json, view.one);
-  json += ",\"two\":";
-  appendlist(json, view.two);
-  json += ",\"sum\":";
-  appendlist(json, view.sum);
-  json += ",\"placed\":";
-  if (view.placed != nullptr) {
-    appendnumber(json, reinterpret_cast<std::uintptr_t>(view.placed));
-  } else {
-    json += "null";
-  }
-  json += '}';
-  pageshow(json.data(), clamp(json.size()));
-}
 
 bool ispage(int stream) {
   return stream == sys::standardinput || stream == sys::standardoutput ||
@@ -88,7 +48,10 @@ namespace sys {
 
 transfer readsome(int stream, char* to, std::size_t size) {
   if (stream != standardinput) return {iostate::failed, 0, EBADF};
-  const int got = pageread(to, clamp(size));
+  // Suspending costs more than the line it waits for: only when the page has
+  // nothing queued does the program wait.
+  int got = pagetake(to, clamp(size));
+  if (got < 0) got = pageread(to, clamp(size));
   if (got == 0) return {iostate::ended, 0, 0};
   return {iostate::moved, static_cast<std::size_t>(got), 0};
 }
@@ -116,7 +79,5 @@ std::vector<std::string> arguments(int argc, char** argv) {
 family conventions() { return family::posix; }
 
 void preparestreams() {}
-
-listwatcher menuwatcher() { return showlists; }
 
 }  // namespace sys

@@ -341,6 +341,4 @@ family conventions() { return family::windows; }
 
 void preparestreams() { _set_invalid_parameter_handler(carryon); }
 
-listwatcher menuwatcher() { return nullptr; }
-
 }  // namespace sys

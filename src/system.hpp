@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-struct menuview;
-
 namespace sys {
 
 // A stream is a descriptor as the C library numbers them: 0, 1 and 2 are the
@@ -66,10 +64,5 @@ family conventions();
 
 // Readies the standard streams before the program reads or writes them.
 void preparestreams();
-
-// Where the system wants to see the menu's lists after every action (a page
-// draws them); null where nobody looks, so the menu then does nothing more.
-using listwatcher = void (*)(const menuview& view);
-listwatcher menuwatcher();
 
 }  // namespace sys

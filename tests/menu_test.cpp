@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <random>
 #include <set>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,7 @@
 
 namespace {
 
-// What the menu showed after one action.
+// What the menu's record held as it waited for a line.
 struct snapshot {
   terms one;
   terms two;
@@ -24,16 +27,31 @@ struct snapshot {
   std::size_t written;  // bytes of output up to the end of the action
 };
 
-// The watcher is a plain function, so what it sees is kept here.
-std::vector<snapshot> seen;
-const std::ostringstream* watchedoutput = nullptr;
+// Input served a line per read, as a user types it; before each line `look`
+// is called, while the menu waits and its lists are as the record says.
+template <typename onlooker>
+class linebyline : public std::streambuf {
+ public:
+  linebyline(const std::string& script, onlooker look) : look_(look) {
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) lines_.push_back(line + '\n');
+  }
 
-void watch(const menuview& view) {
-  const bool placed = view.placed != nullptr;
-  seen.push_back({termsof(view.one), termsof(view.two), placed,
-                  placed ? term{view.placed->coeff, view.placed->expo} : term{0, 0},
-                  watchedoutput->str().size()});
-}
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (next_ == lines_.size()) return traits_type::eof();
+    look_();
+    std::string& line = lines_[next_++];
+    setg(line.data(), line.data(), line.data() + line.size());
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  onlooker look_;
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
 
 struct entry {
   int polynomial;  // 1 or 2
@@ -92,18 +110,25 @@ TEST(Menu, EntryInEveryOrderPlacesTermsAsASearchFromTheHead) {
     }
     script += "6\n";
 
-    std::istringstream in(script);
     std::ostringstream out;
-    seen.clear();
-    watchedoutput = &out;
+    menuview record;
+    std::vector<snapshot> seen;
+    linebyline input(script, [&] {
+      const bool placed = record.placed != nullptr;
+      seen.push_back({termsof(record.one), termsof(record.two), placed,
+                      placed ? term{record.placed->coeff, record.placed->expo} : term{0, 0},
+                      out.str().size()});
+    });
+    std::istream in(&input);
     failingalloc::failon(failing);
-    EXPECT_EQ(menuloop(in, out, watch), 0);
+    EXPECT_EQ(menuloop(in, out, &record), 0);
     failingalloc::reset();
-    ASSERT_EQ(seen.size(), entries.size() + 1);  // and the exit
+    ASSERT_EQ(seen.size(), entries.size() + 1);  // before each entry and the exit
+    EXPECT_EQ(record.one, nullptr);              // emptied as the lists went
 
     // The same terms, each placed by a search from the head.
     node* heads[2] = {nullptr, nullptr};
-    std::size_t start = 0;
+    std::size_t start = seen[0].written;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const entry& e = entries[i];
       node*& head = heads[e.polynomial - 1];
@@ -112,12 +137,12 @@ TEST(Menu, EntryInEveryOrderPlacesTermsAsASearchFromTheHead) {
       head = insertnode(head, e.added.coeff, e.added.expo, message);
       failingalloc::reset();
 
-      const snapshot& step = seen[i];
+      const snapshot& step = seen[i + 1];
       ASSERT_EQ(step.one, termsof(heads[0])) << "after entry " << i;
       ASSERT_EQ(step.two, termsof(heads[1])) << "after entry " << i;
       const std::string written = out.str().substr(start, step.written - start);
       const std::string expected =
-          text::menu + text::coeffprompt + text::expoprompt + message.str();
+          text::coeffprompt + text::expoprompt + message.str() + text::menu;
       ASSERT_TRUE(sametext(expected, written)) << "entry " << i;
       start = step.written;
 
@@ -132,25 +157,27 @@ TEST(Menu, EntryInEveryOrderPlacesTermsAsASearchFromTheHead) {
   }
 }
 
-TEST(Menu, WatcherSeesASumThatSharesAnOperandsList) {
-  // The lists are gone once the menu returns, so the watcher notes what it saw.
+TEST(Menu, RecordShowsASumThatSharesAnOperandsList) {
+  // The lists are gone once the menu returns, so what the record said is
+  // noted as the menu waits for each line.
   struct shown {
     bool sumisone;
     bool nothingplaced;
     terms sum;
   };
-  static std::vector<shown> views;
-  views.clear();
-  std::istringstream in("1 4 2\n1 1 0\n5\n6\n");
-  std::ostringstream out;
-  menuloop(in, out, [](const menuview& view) {
-    views.push_back({view.sum == view.one, view.placed == nullptr, termsof(view.sum)});
+  std::vector<shown> views;
+  menuview record;
+  linebyline input("1 4 2\n1 1 0\n5\n6\n", [&] {
+    views.push_back({record.sum == record.one, record.placed == nullptr, termsof(record.sum)});
   });
+  std::istream in(&input);
+  std::ostringstream out;
+  menuloop(in, out, &record);
   ASSERT_EQ(views.size(), 4u);
-  EXPECT_FALSE(views[1].nothingplaced);
-  EXPECT_TRUE(views[2].sumisone);  // polynomial two is empty
-  EXPECT_TRUE(views[2].nothingplaced);
-  EXPECT_EQ(views[2].sum, (terms{{4, 2}, {1, 0}}));
+  EXPECT_FALSE(views[2].nothingplaced);
+  EXPECT_TRUE(views[3].sumisone);  // polynomial two is empty
+  EXPECT_TRUE(views[3].nothingplaced);
+  EXPECT_EQ(views[3].sum, (terms{{4, 2}, {1, 0}}));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Draws the program's three lists as boxes and arrows, from the view the
-// program hands over after every action: each term is [id, "coeff", expo],
-// the id being the term's address, so a sum that is an operand's own list
-// shows up as the same ids and is drawn as arrows into that operand's boxes.
+// program builds when asked (src/listview.hpp): per list its length and the
+// terms worth drawing as [index, id, "coeff", expo], the id being the term's
+// address; a sum that is an operand's own list names the operand and the
+// index it starts at, and is drawn as an arrow into that operand's boxes.
+// The gaps between the indexes are the terms left out, counted.
 
 const svgns = 'http://www.w3.org/2000/svg';
 const lanes = [
@@ -9,10 +11,8 @@ const lanes = [
   { key: 'two', name: 'Polynomial two', label: 'two' },
   { key: 'sum', name: 'Last sum', label: 'sum' },
 ];
-// A list longer than this is drawn as its ends, the placed term with its
-// neighbours and the node a sum points into, with the gaps counted.
-const longlist = 7;
-
+// Lists longer than this are drawn (and read) condensed: say how long.
+const lanesize = 7;
 const lanetop = 18;
 const laneheight = 86;
 const left = 64;
@@ -31,64 +31,63 @@ export function termtext(coeff, expo) {
   return `${coeff}x^${expo}`;
 }
 
-// Which indexes of a list of `count` terms to draw.
-function shownindexes(count, keep) {
-  const all = [...Array(count).keys()];
-  if (count <= longlist) return all;
-  const wanted = new Set([0, count - 1]);
-  for (const index of keep) {
-    for (const near of [index - 1, index, index + 1]) {
-      if (near >= 0 && near < count) wanted.add(near);
-    }
-  }
-  return [...wanted].sort((a, b) => a - b);
+// The owner's term a shared sum starts at, as [index, id, coeff, expo].
+function sharedstart(view) {
+  const sum = view.sum;
+  if (!sum.shares) return null;
+  return view[sum.shares].terms.find((term) => term[0] === sum.from) ?? null;
 }
 
-// Where the sum's terms come from: its own boxes, or from a term on in
-// another list whose very nodes it is.
-function sharing(view) {
-  if (view.sum.length === 0) return null;
-  const head = view.sum[0][0];
-  for (const key of ['one', 'two']) {
-    const index = view[key].findIndex((term) => term[0] === head);
-    if (index >= 0) return { key, index };
-  }
-  return null;
+function plural(count, one, many) {
+  return `${count.toLocaleString('en')} ${count === 1 ? one : many}`;
 }
 
-function describe(view, shared) {
-  const placed = view.placed;
+// The terms given, in order, read with the gaps they leave: "5x^3, 12 more
+// terms, 1x^0, end."
+function readterms(terms, from = 0) {
+  const words = [];
+  let next = from;
+  for (const [index, , coeff, expo] of terms) {
+    if (index < from) continue;
+    if (index > next) words.push(plural(index - next, 'more term', 'more terms'));
+    words.push(termtext(coeff, expo));
+    next = index + 1;
+  }
+  return words.join(', ') + ', end.';
+}
+
+// The caption: the lists read as they are drawn, condensed alike.
+function describe(view) {
   const sentences = [];
   for (const lane of lanes) {
-    const terms = view[lane.key];
-    let sentence;
-    if (lane.key === 'sum' && shared) {
-      const owner = lanes.find((other) => other.key === shared.key).name.toLowerCase();
-      const from = view[shared.key][shared.index];
-      sentence = `${lane.name}: the very nodes of ${owner}, from ${termtext(from[1], from[2])} on: `;
+    const list = view[lane.key];
+    const count = list.length > lanesize ? ` (${plural(list.length, 'term', 'terms')})` : '';
+    if (lane.key === 'sum' && list.shares) {
+      const owner = lanes.find((other) => other.key === list.shares).name.toLowerCase();
+      const start = sharedstart(view);
+      sentences.push(
+        `${lane.name}${count}: the very nodes of ${owner}, from ${termtext(start[2], start[3])} on: ` +
+          readterms(view[list.shares].terms, list.from),
+      );
+    } else if (list.length === 0) {
+      sentences.push(`${lane.name}: no terms.`);
     } else {
-      sentence = `${lane.name}: `;
+      sentences.push(`${lane.name}${count}: ${readterms(list.terms)}`);
     }
-    if (terms.length === 0) {
-      sentence += 'no terms.';
-    } else {
-      sentence += terms.map((term) => termtext(term[1], term[2])).join(', ') + ', end.';
-    }
-    sentences.push(sentence);
   }
   for (const lane of lanes) {
-    const term = view[lane.key].find((candidate) => candidate[0] === placed);
-    if (term && !(lane.key === 'sum' && shared)) {
-      sentences.push(`Just placed: ${termtext(term[1], term[2])} in ${lane.name.toLowerCase()}.`);
+    const term = view[lane.key].terms.find((candidate) => candidate[1] === view.placed);
+    if (term) {
+      sentences.push(`Just placed: ${termtext(term[2], term[3])} in ${lane.name.toLowerCase()}.`);
       break;
     }
   }
   return sentences.join(' ');
 }
 
-// Draws one list's boxes from x = `left` and returns, by term index, where
-// each drawn box is, and where the lane ends.
-function drawlane(group, terms, y, indexes, placed) {
+// Draws one list's boxes from x = `left`, and returns where each drawn box
+// is by its index, and where the lane ends.
+function drawlane(group, terms, y, placed) {
   const boxes = new Map();
   let x = left;
   let previous = -1;
@@ -104,7 +103,7 @@ function drawlane(group, terms, y, indexes, placed) {
       }),
     );
   };
-  for (const index of indexes) {
+  for (const [index, id, coeff, expo] of terms) {
     if (previous >= 0) {
       const hidden = index - previous - 1;
       if (hidden > 0) {
@@ -121,7 +120,6 @@ function drawlane(group, terms, y, indexes, placed) {
       arrow(x, x + arrowlength, false);
       x += arrowlength;
     }
-    const [id, coeff, expo] = terms[index];
     const coeffwidth = Math.max(3, coeff.length) * charwidth + 12;
     const expowidth = Math.max(2, String(expo).length) * charwidth + 12;
     const width = coeffwidth + expowidth + 16;
@@ -178,10 +176,11 @@ function drawend(group, x, y) {
 // Replaces the contents of `svg` with the lists of `view`; `label` names the
 // moment they are from.
 export function drawlists(svg, view, label) {
-  const shared = sharing(view);
+  const start = sharedstart(view);
+  const shared = start ? { key: view.sum.shares, index: start[0] } : null;
   svg.replaceChildren();
   const title = make('title', { id: 'lists-title' }, label);
-  const desc = make('desc', { id: 'lists-desc' }, describe(view, shared));
+  const desc = make('desc', { id: 'lists-desc' }, describe(view));
   svg.append(title, desc);
   const defs = make('defs');
   const marker = make('marker', {
@@ -203,11 +202,11 @@ export function drawlists(svg, view, label) {
     const y = lanetop + number * laneheight;
     const group = make('g', { class: 'lane', 'data-list': lane.key });
     group.append(make('text', { x: 8, y: y + boxheight / 2 + 5, class: 'lanelabel' }, lane.label));
-    const terms = view[lane.key];
+    const list = view[lane.key];
     if (lane.key === 'sum' && shared) {
       // No boxes of its own: the sum starts at a node drawn above.
       group.setAttribute('data-shares', shared.key);
-      group.setAttribute('data-target', view[shared.key][shared.index][0]);
+      group.setAttribute('data-target', start[1]);
       const target = drawn[shared.key].boxes.get(shared.index);
       const targety = lanetop + lanes.findIndex((l) => l.key === shared.key) * laneheight;
       const tx = target.x + target.width / 2;
@@ -230,16 +229,12 @@ export function drawlists(svg, view, label) {
         ),
       );
       width = Math.max(width, tx + 20, left + 220);
-    } else if (terms.length === 0) {
+    } else if (list.length === 0) {
       group.append(
         make('text', { x: left, y: y + boxheight / 2 + 5, class: 'note' }, 'empty (null head)'),
       );
     } else {
-      const keep = [];
-      const placedindex = terms.findIndex((term) => term[0] === view.placed);
-      if (placedindex >= 0) keep.push(placedindex);
-      if (shared && shared.key === lane.key) keep.push(shared.index);
-      const lanedrawn = drawlane(group, terms, y, shownindexes(terms.length, keep), view.placed);
+      const lanedrawn = drawlane(group, list.terms, y, view.placed);
       drawn[lane.key] = lanedrawn;
       width = Math.max(width, drawend(group, lanedrawn.end, y));
     }
@@ -251,6 +246,10 @@ export function drawlists(svg, view, label) {
   svg.setAttribute('height', height);
 }
 
-export function drawnothing(svg, label) {
-  drawlists(svg, { one: [], two: [], sum: [], placed: null }, label);
+// The program has ended and its lists were released with it.
+export function drawnothing(svg, label, text) {
+  const none = { length: 0, terms: [] };
+  drawlists(svg, { one: none, two: none, sum: none, placed: null }, label);
+  svg.querySelector('desc').textContent = text;
+  for (const note of svg.querySelectorAll('.note')) note.textContent = 'released as the program ended';
 }

@@ -1,14 +1,16 @@
-// The page around the program: a console to answer it, the drawing of its
-// lists, and a timeline of the lines submitted. Stepping to a moment replays
-// the lines up to it in a fresh run of the program. Everything typed or
+// The page's wiring: its controls ask the session (session.js) for moves,
+// and what the session shows is put on screen here, the console and the
+// step list only as far as they are in view. Everything typed, opened or
 // carried in a link is data, and goes into the page as text only.
 import { compileProgram, Run } from './program.js';
 import { drawlists, drawnothing } from './drawing.js';
+import { Session, answerstext, entrytext, linkfor, parseanswers, parselink } from './session.js';
 
-// The timeline's entry for "End input".
-const endofinput = null;
-// Longer links are refused: a session that long is better saved than shared.
-const longestlink = 8000;
+// The console shows the end of the transcript, this many characters at most;
+// "Save output" has all of it.
+const consolechars = 8000;
+// Step rows drawn beyond those in view, above and below.
+const overscan = 12;
 
 const $ = (id) => document.getElementById(id);
 const ui = {
@@ -21,7 +23,11 @@ const ui = {
   endinput: $('end-input'),
   startagain: $('start-again'),
   save: $('save-output'),
+  saveanswers: $('save-answers'),
+  openanswers: $('open-answers'),
+  answersfile: $('answers-file'),
   link: $('step-link'),
+  linknote: $('step-link-note'),
   lists: $('lists'),
   caption: $('lists-caption'),
   back: $('back'),
@@ -30,114 +36,174 @@ const ui = {
   steps: $('steps'),
 };
 
-let compiled = null;
-let entries = []; // lines submitted, and endofinput, in order
-let shown = 0; // how many entries `run` has been fed
-let run = null;
-let generation = 0; // bumped by every move in time; a replay of an older one gives up
-let work = Promise.resolve(); // page actions, one after another
-let pending = 0;
-
-// The console is busy while actions are queued: the program has not yet
-// answered all that was sent.
-function queue(action) {
-  pending++;
-  ui.console.setAttribute('aria-busy', 'true');
-  work = work
-    .then(action)
-    .catch((error) => say(`Something went wrong: ${error}`, true))
-    .finally(() => {
-      if (--pending === 0) ui.console.setAttribute('aria-busy', 'false');
-    });
-  return work;
-}
+let session = null;
 
 function say(text, problem = false) {
   ui.status.textContent = text;
   ui.status.classList.toggle('problem', problem);
 }
 
-function entrytext(entry) {
-  return entry === endofinput ? 'End input' : entry;
+function download(blob, name) {
+  const url = URL.createObjectURL(blob);
+  const anchor = document.createElement('a');
+  anchor.href = url;
+  anchor.download = name;
+  anchor.click();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
-// --- links --------------------------------------------------------------
+// --- the console: the transcript's end, added to as it grows -------------
 
-function linkfor(lines) {
-  const typed = lines.filter((entry) => entry !== endofinput);
-  let fragment = typed.length > 0 ? 'in=' + encodeURIComponent(typed.join('\n')) : '';
-  if (lines.includes(endofinput)) fragment += (fragment ? '&' : '') + 'end';
-  return '#' + fragment;
+const shownconsole = { run: null, segments: 0, length: 0, chars: 0 };
+
+function segmentnode(segment, text) {
+  if (segment.kind === 'out') return document.createTextNode(text);
+  const span = document.createElement('span');
+  span.className = segment.kind;
+  span.textContent = text;
+  return span;
 }
 
-// The entries a link carries, or a one-line reason it cannot be opened.
-function parselink(hash) {
-  const fragment = hash.replace(/^#/, '');
-  if (fragment === '') return { entries: [] };
-  if (fragment.length > longestlink) {
-    return {
-      problem: `This link is too long to open (${fragment.length} characters, at most ${longestlink}); an empty session is open instead.`,
-    };
-  }
-  const malformed = {
-    problem: 'This link is malformed (it should end in #in=answers, and &end); an empty session is open instead.',
-  };
-  let lines = null;
-  let ended = false;
-  for (const part of fragment.split('&')) {
-    if (part === 'end' && !ended) {
-      ended = true;
-    } else if (part.startsWith('in=') && lines === null) {
-      try {
-        lines = decodeURIComponent(part.slice(3)).split('\n');
-      } catch {
-        return malformed;
-      }
-    } else {
-      return malformed;
+// Rebuilds the console from the transcript's last `consolechars`.
+function rebuildconsole(run) {
+  const transcript = run.transcript;
+  const nodes = [];
+  let chars = 0;
+  let first = transcript.length;
+  while (first > 0 && chars < consolechars) {
+    first--;
+    const segment = transcript[first];
+    let text = segment.text;
+    if (chars + text.length > consolechars) {
+      const cut = text.length - (consolechars - chars);
+      const linestart = text.indexOf('\n', cut);
+      text = linestart >= 0 && linestart < text.length - 1 ? text.slice(linestart + 1) : '…' + text.slice(cut);
     }
+    nodes.unshift(segmentnode(segment, text));
+    chars += text.length;
   }
-  return { entries: [...(lines ?? []), ...(ended ? [endofinput] : [])] };
+  if (first > 0 || nodes.length < transcript.length) {
+    const note = document.createElement('span');
+    note.className = 'note';
+    note.textContent = '[earlier output is not shown here; Save output has all of it]\n';
+    nodes.unshift(note);
+  }
+  ui.transcript.replaceChildren(...nodes);
+  const last = transcript[transcript.length - 1];
+  Object.assign(shownconsole, {
+    run,
+    segments: transcript.length,
+    length: last ? last.text.length : 0,
+    chars,
+  });
 }
 
-// --- drawing the state shown ------------------------------------------
+// Adds what the run wrote since it was last shown; rebuilds only for
+// another run, or when the console has grown well past its size.
+function updateconsole(run) {
+  const transcript = run.transcript;
+  if (shownconsole.run !== run || shownconsole.segments > transcript.length || shownconsole.segments === 0) {
+    rebuildconsole(run);
+    return;
+  }
+  // Measured before any node is made: after a long paste, most of what was
+  // written is past the console's size anyway.
+  const lastshown = transcript[shownconsole.segments - 1];
+  let chars = shownconsole.chars + lastshown.text.length - shownconsole.length;
+  for (let index = shownconsole.segments; index < transcript.length && chars <= 2 * consolechars; index++) {
+    chars += transcript[index].text.length;
+  }
+  if (chars > 2 * consolechars) {
+    rebuildconsole(run);
+    return;
+  }
+  const added = [];
+  if (lastshown.text.length > shownconsole.length) {
+    added.push(segmentnode(lastshown, lastshown.text.slice(shownconsole.length)));
+  }
+  for (let index = shownconsole.segments; index < transcript.length; index++) {
+    added.push(segmentnode(transcript[index], transcript[index].text));
+  }
+  ui.transcript.append(...added);
+  Object.assign(shownconsole, {
+    segments: transcript.length,
+    length: transcript[transcript.length - 1].text.length,
+    chars,
+  });
+}
+
+// --- the steps: a row per step, drawn only where in view -------------------
+
+let rowheight = 0;
+
+function steprow(step, text, shown, count) {
+  const item = document.createElement('li');
+  item.value = step;
+  item.setAttribute('aria-setsize', count);
+  item.setAttribute('aria-posinset', step + 1);
+  if (step > shown) item.className = 'later';
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = text;
+  button.dataset.step = step;
+  button.setAttribute('aria-label', `Step ${step}: ${text === '' ? '(empty line)' : text}`);
+  if (step === shown) button.setAttribute('aria-current', 'step');
+  item.append(button);
+  return item;
+}
+
+function renderrows() {
+  const { entries, shown } = session;
+  const count = entries.length + 1;
+  if (!rowheight) {
+    ui.steps.replaceChildren(steprow(0, 'Start', shown, count));
+    rowheight = ui.steps.firstChild.getBoundingClientRect().height || 32;
+  }
+  const inview = Math.ceil(ui.steps.clientHeight / rowheight) + 1;
+  const first = Math.max(0, Math.floor(ui.steps.scrollTop / rowheight) - overscan);
+  const last = Math.min(count, first + inview + 2 * overscan);
+  const rows = [];
+  for (let step = first; step < last; step++) {
+    rows.push(steprow(step, step === 0 ? 'Start' : entrytext(entries[step - 1]), shown, count));
+  }
+  // The rows not drawn keep their room, so the scroll bar tells the truth.
+  ui.steps.style.setProperty('--before', `${first * rowheight}px`);
+  ui.steps.style.setProperty('--after', `${(count - last) * rowheight}px`);
+  // Redrawn rows are new buttons: the one that had the focus passes it on.
+  const focused = ui.steps.contains(document.activeElement) ? document.activeElement.dataset.step : null;
+  ui.steps.replaceChildren(...rows);
+  if (focused !== null) ui.steps.querySelector(`button[data-step="${focused}"]`)?.focus({ preventScroll: true });
+}
+
+// Scrolls the step shown into view when it is out of it.
+function revealstep(step) {
+  if (!rowheight) return;
+  const top = step * rowheight;
+  if (top < ui.steps.scrollTop) ui.steps.scrollTop = top;
+  else if (top + rowheight > ui.steps.scrollTop + ui.steps.clientHeight) {
+    ui.steps.scrollTop = top + rowheight - ui.steps.clientHeight;
+  }
+}
+
+// --- what the session shows ------------------------------------------------
 
 function render() {
-  const fragment = document.createDocumentFragment();
-  for (const segment of run.transcript) {
-    if (segment.kind === 'out') {
-      fragment.append(segment.text);
-    } else {
-      const span = document.createElement('span');
-      span.className = segment.kind;
-      span.textContent = segment.text;
-      fragment.append(span);
-    }
-  }
-  ui.transcript.replaceChildren(fragment);
-  ui.console.scrollTop = ui.console.scrollHeight;
+  const { run, shown, entries } = session;
+  if (!run) return;
+  const pinned = ui.console.scrollTop + ui.console.clientHeight >= ui.console.scrollHeight - 4;
+  const before = shownconsole.run;
+  updateconsole(run);
+  if (pinned || before !== run) ui.console.scrollTop = ui.console.scrollHeight;
 
   const label = `The lists after step ${shown}`;
-  if (run.view) drawlists(ui.lists, run.view, label);
-  else drawnothing(ui.lists, label);
+  const view = run.view();
+  if (view) drawlists(ui.lists, view, label);
+  else drawnothing(ui.lists, label, 'The program has ended, and its lists were released with it.');
   ui.caption.textContent = ui.lists.querySelector('desc').textContent;
 
-  const items = entries.map((entry, index) => ({ text: entrytext(entry), step: index + 1 }));
-  items.unshift({ text: 'Start', step: 0 });
-  ui.steps.replaceChildren(
-    ...items.map(({ text, step }) => {
-      const item = document.createElement('li');
-      if (step > shown) item.className = 'later';
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = text;
-      button.dataset.step = step;
-      button.setAttribute('aria-label', `Step ${step}: ${text === '' ? '(empty line)' : text}`);
-      if (step === shown) button.setAttribute('aria-current', 'step');
-      item.append(button);
-      return item;
-    }),
-  );
+  renderrows();
+  revealstep(shown);
+  renderrows();
   ui.position.textContent = `Step ${shown} of ${entries.length}`;
   ui.back.disabled = shown === 0;
   ui.forward.disabled = shown >= entries.length;
@@ -146,59 +212,54 @@ function render() {
   ui.answer.disabled = !waiting;
   ui.send.disabled = !waiting;
   ui.endinput.disabled = !waiting;
-  ui.startagain.disabled = false;
-  ui.save.disabled = false;
-  ui.link.href = linkfor(entries.slice(0, shown));
-}
-
-// --- moving in time -----------------------------------------------------
-
-// Shows the program as it was after the first `step` entries: a fresh run
-// fed them one at a time, as they were typed.
-async function showstep(step) {
-  const mine = ++generation;
-  const fresh = new Run(compiled);
-  await fresh.start();
-  for (const entry of entries.slice(0, step)) {
-    if (mine !== generation) return;
-    if (fresh.finished) break;
-    await (entry === endofinput ? fresh.end() : fresh.feed(entry));
+  for (const control of [ui.startagain, ui.save, ui.saveanswers, ui.openanswers]) control.disabled = false;
+  ui.console.setAttribute('aria-busy', session.busy ? 'true' : 'false');
+  const link = linkfor(entries, shown);
+  if (link === null) {
+    ui.link.removeAttribute('href');
+    ui.linknote.textContent = 'This session is too long for a link: save its answers instead.';
+  } else {
+    ui.link.href = link;
+    ui.linknote.textContent = '';
   }
-  if (mine !== generation) return;
-  run = fresh;
-  shown = step;
-  render();
 }
 
-// Submits entries at the step shown; entries after it are a branch given up.
-async function submit(newentries) {
-  for (const entry of newentries) {
-    if (run.finished) {
-      say('The program has ended: step back, or start again, to go on.');
-      break;
-    }
-    generation++;
-    entries = entries.slice(0, shown);
-    entries.push(entry);
-    shown++;
-    await (entry === endofinput ? run.end() : run.feed(entry));
+let saidprogress = 0;
+let saidbefore = null;
+function progress(done, total) {
+  if (done === null) {
+    if (saidbefore !== null) say(saidbefore.text, saidbefore.problem);
+    saidprogress = 0;
+    saidbefore = null;
+    return;
   }
-  render();
+  // Often enough to see it move, seldom enough not to flood a screen reader.
+  const now = performance.now();
+  if (now - saidprogress < 400) return;
+  saidprogress = now;
+  saidbefore ??= { text: ui.status.textContent, problem: ui.status.classList.contains('problem') };
+  say(`Working: ${done.toLocaleString('en')} of ${total.toLocaleString('en')} steps…`);
 }
 
-function movetostep(step) {
-  if (step < 0 || step > entries.length) return;
-  queue(() => showstep(step));
+function move(change) {
+  ui.console.setAttribute('aria-busy', 'true');
+  return session.move(change);
 }
 
-// --- wiring ---------------------------------------------------------------
+// --- wiring -------------------------------------------------------------------
+
+function openlink() {
+  const opened = parselink(location.hash);
+  say(opened.problem ?? '', Boolean(opened.problem));
+  return move({ type: 'open', entries: opened.entries ?? [] });
+}
 
 function wire() {
   ui.form.addEventListener('submit', (event) => {
     event.preventDefault();
     const line = ui.answer.value;
     ui.answer.value = '';
-    queue(() => submit([line]));
+    move({ type: 'lines', lines: [line] });
   });
   ui.answer.addEventListener('paste', (event) => {
     const text = event.clipboardData?.getData('text/plain') ?? '';
@@ -209,28 +270,45 @@ function wire() {
       /\r\n|\r|\n/,
     );
     ui.answer.value = lines.pop();
-    queue(() => submit(lines));
+    move({ type: 'lines', lines });
   });
-  ui.endinput.addEventListener('click', () => queue(() => submit([endofinput])));
+  ui.endinput.addEventListener('click', () => move({ type: 'end' }));
   ui.startagain.addEventListener('click', () => {
-    entries = [];
     if (location.hash) history.replaceState(null, '', location.pathname + location.search);
     say('');
-    movetostep(0);
+    move({ type: 'restart' });
   });
-  ui.save.addEventListener('click', () => {
-    const url = URL.createObjectURL(run.output());
-    const anchor = document.createElement('a');
-    anchor.href = url;
-    anchor.download = 'polyadd-output.txt';
-    anchor.click();
-    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  ui.save.addEventListener('click', () => download(session.run.output(), 'polyadd-output.txt'));
+  ui.saveanswers.addEventListener('click', () => {
+    const text = answerstext(session.entries, session.shown);
+    download(new Blob([text], { type: 'text/plain' }), 'polyadd-answers.txt');
   });
-  ui.back.addEventListener('click', () => movetostep(shown - 1));
-  ui.forward.addEventListener('click', () => movetostep(shown + 1));
+  ui.openanswers.addEventListener('click', () => ui.answersfile.click());
+  ui.answersfile.addEventListener('change', async () => {
+    const file = ui.answersfile.files[0];
+    ui.answersfile.value = '';
+    if (!file) return;
+    // Busy from the moment the file is chosen: reading it takes a while too.
+    ui.console.setAttribute('aria-busy', 'true');
+    const lines = parseanswers(await file.text());
+    if (location.hash) history.replaceState(null, '', location.pathname + location.search);
+    say(`Opened ${file.name}: ${lines.length.toLocaleString('en')} answers.`);
+    move({ type: 'open', entries: lines });
+  });
+  ui.back.addEventListener('click', () => move({ type: 'go', step: session.shown - 1 }));
+  ui.forward.addEventListener('click', () => move({ type: 'go', step: session.shown + 1 }));
   ui.steps.addEventListener('click', (event) => {
     const button = event.target.closest('button');
-    if (button) movetostep(Number(button.dataset.step));
+    if (button) move({ type: 'go', step: Number(button.dataset.step) });
+  });
+  let scrolling = false;
+  ui.steps.addEventListener('scroll', () => {
+    if (scrolling) return;
+    scrolling = true;
+    requestAnimationFrame(() => {
+      scrolling = false;
+      renderrows();
+    });
   });
   window.addEventListener('hashchange', () => openlink());
   // A narrower console (a phone turned, a window resized) wraps more lines:
@@ -244,18 +322,6 @@ function wire() {
   }).observe(ui.transcript);
 }
 
-function openlink() {
-  const opened = parselink(location.hash);
-  if (opened.problem) {
-    say(opened.problem, true);
-    entries = [];
-  } else {
-    say('');
-    entries = opened.entries;
-  }
-  return queue(() => showstep(entries.length));
-}
-
 async function main() {
   if (location.protocol === 'file:') return; // the static message says what to do
   if (typeof globalThis.createPolyadd !== 'function') {
@@ -263,12 +329,19 @@ async function main() {
     return;
   }
   say('Loading the program…');
+  let compiled;
   try {
     compiled = await compileProgram('polyadd.wasm');
   } catch (error) {
     say(`The program (polyadd.wasm) did not load: ${error.message}`, true);
     return;
   }
+  say('');
+  session = new Session(() => new Run(compiled), {
+    onchange: render,
+    onprogress: progress,
+    onproblem: (text) => say(text, true),
+  });
   wire();
   await openlink();
   ui.answer.focus();

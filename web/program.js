@@ -16,14 +16,14 @@ export async function compileProgram(url) {
 export class Run {
   constructor(compiled) {
     this.compiled = compiled;
-    this.queue = []; // Uint8Arrays not yet read
+    this.queue = []; // lines not yet read ({ line, bytes once begun }), and { end }
     this.inputended = false;
     this.reader = null; // { size, resolve } while the program waits for input
     this.idlers = [];
     this.stdout = []; // every byte written to standard output, in chunks
     // What a terminal would show: the program's output and the echoed input.
     this.transcript = []; // { kind: 'out' | 'err' | 'echo', text }
-    this.view = null; // the lists, as the program last showed them
+    this.module = null;
     this.finished = false;
     this.status = null;
     this.decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
@@ -39,12 +39,11 @@ export class Run {
       print() {},
       printErr() {},
       polyaddRead: (size) => run.read(size),
-      polyaddHasInput: () => run.queue.length > 0 || run.inputended,
+      polyaddHasInput: () => run.hasinput(),
+      polyaddTake: (size) => run.takenow(size),
       polyaddWrite: (stream, bytes) => run.write(stream, bytes),
-      polyaddShow: (json) => {
-        run.view = JSON.parse(json);
-      },
     });
+    this.module = module;
     module
       .ccall('main', 'number', ['number', 'number'], [0, 0], { async: true })
       .then(
@@ -60,50 +59,79 @@ export class Run {
     return new Promise((resolve) => this.idlers.push(resolve));
   }
 
-  // Hands a line to the program as a terminal does: with its newline.
+  // Hands lines to the program as a terminal does, each with its newline,
+  // and each echoed as the program comes to read it; endofinput (null)
+  // among them does what Ctrl-D does. Lines queued after the program has
+  // ended are never read, as at a terminal.
+  feedmany(lines) {
+    for (const line of lines) {
+      this.queue.push(line === null ? { end: true } : { line: line + '\n', bytes: null });
+    }
+    this.wake();
+    return this.idle();
+  }
+
   feed(line) {
-    this.transcript.push({ kind: 'echo', text: line + '\n' });
-    this.queue.push(encoder.encode(line + '\n'));
-    this.wake();
-    return this.idle();
+    return this.feedmany([line]);
   }
 
-  // What Ctrl-D does at a terminal.
   end() {
-    this.inputended = true;
-    this.wake();
-    return this.idle();
+    return this.feedmany([null]);
   }
 
+  // A read that finds input queued takes it at once, without suspending the
+  // program; null when the program has to wait.
+  takenow(size) {
+    if (this.inputended) return new Uint8Array(0);
+    return this.queue.length > 0 ? this.take(size) : null;
+  }
+
+  // A read that waits.
   read(size) {
-    if (this.queue.length > 0) return Promise.resolve(this.take(size));
-    if (this.inputended) return Promise.resolve(new Uint8Array(0));
+    const bytes = this.takenow(size);
+    if (bytes !== null) return Promise.resolve(bytes);
     return new Promise((resolve) => {
       this.reader = { size, resolve };
       this.settle();
     });
   }
 
+  // Whether a read now would not wait. Only the rest of a line the program
+  // has begun, or the end of input, counts: a line still queued counts as
+  // not typed yet, so that the program shows all it has to say before it
+  // reads the next line, as when each line is typed after the answer to the
+  // one before.
+  hasinput() {
+    return this.inputended || (this.queue.length > 0 && this.queue[0].bytes !== null);
+  }
+
   take(size) {
     const first = this.queue[0];
-    if (first.length <= size) {
+    if (first.end) {
       this.queue.shift();
-      return first;
+      this.inputended = true;
+      return new Uint8Array(0);
     }
-    this.queue[0] = first.subarray(size);
-    return first.subarray(0, size);
+    if (first.bytes === null) {
+      this.transcript.push({ kind: 'echo', text: first.line });
+      first.bytes = encoder.encode(first.line);
+    }
+    if (first.bytes.length <= size) {
+      this.queue.shift();
+      return first.bytes;
+    }
+    const piece = first.bytes.subarray(0, size);
+    first.bytes = first.bytes.subarray(size);
+    return piece;
   }
 
   wake() {
     if (!this.reader) return;
     const { size, resolve } = this.reader;
-    if (this.queue.length > 0) {
-      this.reader = null;
-      resolve(this.take(size));
-    } else if (this.inputended) {
-      this.reader = null;
-      resolve(new Uint8Array(0));
-    }
+    const bytes = this.takenow(size);
+    if (bytes === null) return;
+    this.reader = null;
+    resolve(bytes);
   }
 
   write(stream, bytes) {
@@ -126,6 +154,14 @@ export class Run {
     const idlers = this.idlers;
     this.idlers = [];
     for (const resolve of idlers) resolve();
+  }
+
+  // What to draw of the lists as they are now: the program builds it, small
+  // however long the lists (src/listview.hpp). Null once the program has
+  // ended, as its lists are gone.
+  view() {
+    if (this.finished || !this.module) return null;
+    return JSON.parse(this.module.UTF8ToString(this.module._polyaddview()));
   }
 
   output() {

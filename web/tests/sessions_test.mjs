@@ -152,9 +152,12 @@ describe('the drawing', () => {
     // Drawn left to right in list order.
     const xs = one.boxes.map((box) => box.x);
     assert.deepEqual([...xs].sort((a, b) => a - b), xs);
-    // The text alternative still reads every term in order.
-    const caption = await page.locator('#lists-caption').textContent();
-    assert.ok(caption.includes('30x^30, 29x^29,') && caption.includes('16x^16, 99x^15, 15x^15, 14x^14'));
+    // The text alternative reads the list as it is drawn, gaps counted.
+    assert.equal(
+      await page.locator('#lists-caption').textContent(),
+      'Polynomial one (31 terms): 30x^30, 13 more terms, 16x^16, 99x^15, 15x^15, 13 more terms, 1x^1, end. ' +
+        'Polynomial two: no terms. Last sum: no terms. Just placed: 99x^15 in polynomial one.',
+    );
     await page.close();
   });
 });

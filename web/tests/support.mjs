@@ -139,7 +139,7 @@ export async function typeline(page, line) {
 }
 
 export async function endinput(page) {
-  await page.getByRole('button', { name: 'End input' }).click();
+  await page.getByRole('button', { name: 'End input', exact: true }).click();
   await settled(page);
 }
 

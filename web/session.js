@@ -1,0 +1,365 @@
+// The session behind the page, without the page: the entries submitted (each
+// a step), the step shown and the run of the program that shows it, moving in
+// time, branching, answers saved and opened, and links. Every change goes
+// through `move`, one at a time; a move in time cancels long work still under
+// way, so that the last thing asked for is what is shown.
+//
+// A run is made by `makerun()` and has start(), feed(line), end() (each
+// resolving once the program waits for input or has ended) and `finished`.
+// The program is deterministic, so a run fed the same entries is in the same
+// state: a step is reached by feeding a run that is at or before it.
+
+// The entry for "End input".
+export const endofinput = null;
+// Longer links are refused: a session that long is better saved than shared.
+export const longestlink = 8000;
+
+export function entrytext(entry) {
+  return entry === endofinput ? 'End input' : entry;
+}
+
+// --- answers in and out ----------------------------------------------------
+
+// The answers up to `step` as a file, one line per step, each ended by a
+// newline. "End input" is the file's end, so it adds nothing: the native
+// program reading the file meets the end of its input just there.
+export function answerstext(entries, step = entries.length) {
+  let text = '';
+  for (const entry of entries.slice(0, step)) {
+    if (entry === endofinput) break;
+    text += entry + '\n';
+  }
+  return text;
+}
+
+// The lines of an answers file: CR LF, CR and LF all end a line, a UTF-8
+// byte-order mark is dropped, and a last line without its newline still
+// counts. The file's end is not taken as End input, so that the session can
+// go on from there.
+export function parseanswers(text) {
+  const lines = text.replace(/^\uFEFF/, '').split(/\r\n|\r|\n/);
+  if (lines[lines.length - 1] === '') lines.pop();
+  return lines;
+}
+
+// --- links -----------------------------------------------------------------
+
+// The link to the first `step` entries, or null when it would be longer
+// than a link may be.
+export function linkfor(entries, step = entries.length) {
+  let fragment = '';
+  let ended = false;
+  for (let index = 0; index < step; index++) {
+    const entry = entries[index];
+    if (entry === endofinput) {
+      ended = true;
+      continue;
+    }
+    fragment += (index === 0 ? 'in=' : '%0A') + encodeURIComponent(entry);
+    if (fragment.length > longestlink) return null;
+  }
+  if (ended) fragment += (fragment ? '&' : '') + 'end';
+  return fragment.length > longestlink ? null : '#' + fragment;
+}
+
+// The entries a link carries, or a one-line reason it cannot be opened.
+export function parselink(hash) {
+  const fragment = hash.replace(/^#/, '');
+  if (fragment === '') return { entries: [] };
+  if (fragment.length > longestlink) {
+    return {
+      problem: `This link is too long to open (${fragment.length} characters, at most ${longestlink}); an empty session is open instead.`,
+    };
+  }
+  const malformed = {
+    problem:
+      'This link is malformed (it should end in #in=answers, and &end); an empty session is open instead.',
+  };
+  let lines = null;
+  let ended = false;
+  for (const part of fragment.split('&')) {
+    if (part === 'end' && !ended) {
+      ended = true;
+    } else if (part.startsWith('in=') && lines === null) {
+      try {
+        lines = decodeURIComponent(part.slice(3)).split('\n');
+      } catch {
+        return malformed;
+      }
+    } else {
+      return malformed;
+    }
+  }
+  return { entries: [...(lines ?? []), ...(ended ? [endofinput] : [])] };
+}
+
+// --- the session -----------------------------------------------------------
+
+// Lets the page breathe between slices of long work: a task of its own, not
+// a microtask, so that input and painting come in between.
+export function nextturn() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+// Thrown inside a move that a newer move has cancelled.
+class Cancelled extends Error {}
+
+export class Session {
+  // `onchange()` is called when what is shown has changed; `onprogress(done,
+  // total)` while long work runs, and `onprogress(null)` once it is over.
+  // `slice` is how long (ms) work may run before the page gets a turn.
+  constructor(makerun, { onchange = () => {}, onprogress = () => {}, onproblem = () => {}, slice = 25,
+    now = () => performance.now(), turn = nextturn } = {}) {
+    this.makerun = makerun;
+    this.onchange = onchange;
+    this.onprogress = onprogress;
+    this.onproblem = onproblem;
+    this.slice = slice;
+    this.now = now;
+    this.turn = turn;
+    this.entries = [];
+    this.shown = 0;
+    this.run = null;
+    // Runs kept still at earlier steps, by step, to step back from: at most
+    // one per stretch of `spacing()` steps.
+    this.kept = new Map();
+    this.work = Promise.resolve();
+    this.waiting = 0; // moves queued or under way
+    this.pending = new Set(); // the tokens of moves that a move in time cancels
+    this.moves = 0; // moves asked for so far: background work stops at a new one
+    this.sliceend = 0;
+    this.batch = 16; // entries fed at once in a replay
+  }
+
+  get busy() {
+    return this.waiting > 0;
+  }
+
+  // Steps between kept runs: a step back feeds at most about this many
+  // entries, and keeping them all costs a run per stretch.
+  spacing() {
+    return Math.max(250, Math.ceil(this.entries.length / 24));
+  }
+
+  // The one way the session changes. A move is
+  //   { type: 'lines', lines }   lines typed or pasted, at the step shown
+  //   { type: 'end' }            End input, at the step shown
+  //   { type: 'go', step }       show another step
+  //   { type: 'open', entries }  a new session: a link's or a file's entries,
+  //                              shown at their last step
+  //   { type: 'restart' }        an empty session
+  // Each waits for the one before it.
+  move(change) {
+    // A line or End input is never given up; a paste or a move in time is,
+    // once another move in time comes.
+    const keep = change.type === 'end' || (change.type === 'lines' && change.lines.length === 1);
+    const input = change.type === 'lines' || change.type === 'end';
+    if (!input) for (const token of this.pending) token.cancelled = true;
+    const token = { cancelled: false };
+    if (!keep) this.pending.add(token);
+    this.moves++;
+    this.waiting++;
+    this.work = this.work
+      .then(async () => {
+        if (token.cancelled) return;
+        this.sliceend = this.now() + this.slice;
+        try {
+          await this.perform(change, token);
+          // What is shown is drawn in a task of its own after long work.
+          if (this.now() - (this.sliceend - this.slice) > this.slice / 4) await this.turn();
+        } catch (error) {
+          if (!(error instanceof Cancelled)) throw error;
+        }
+      })
+      .catch((error) => this.onproblem(`Something went wrong: ${error}`))
+      .finally(() => {
+        this.pending.delete(token);
+        this.waiting--;
+        this.onprogress(null);
+        this.onchange();
+        if (this.waiting === 0) this.keepruns();
+      });
+    return this.work;
+  }
+
+  // Gives the page a turn once the slice is used up; throws Cancelled when
+  // the move has been overtaken meanwhile.
+  async breathe(token, done, total) {
+    if (token.cancelled) throw new Cancelled();
+    if (this.now() < this.sliceend) return;
+    this.onprogress(done, total);
+    await this.turn();
+    if (token.cancelled) throw new Cancelled();
+    this.sliceend = this.now() + this.slice;
+  }
+
+  async perform(change, token) {
+    switch (change.type) {
+      case 'lines':
+        return this.submit(change.lines, token);
+      case 'end':
+        return this.submit([endofinput], token);
+      case 'go':
+        if (change.step < 0 || change.step > this.entries.length) return;
+        return this.showstep(change.step, token);
+      case 'open':
+      case 'restart':
+        // Shown from step 0 on as it goes, so that a move that cancels the
+        // opening finds the session at the furthest step reached.
+        this.entries = change.type === 'open' ? [...change.entries] : [];
+        this.kept.clear();
+        this.run = null;
+        [this.run, this.shown] = await this.runbefore(0);
+        return this.showstep(this.entries.length, token);
+      default:
+        throw new Error(`no such move: ${change.type}`);
+    }
+  }
+
+  // Entries typed at the step shown: later ones are a branch given up. Each
+  // counts as soon as the program has answered it, so a paste cut short
+  // keeps what went in.
+  async submit(lines, token) {
+    try {
+      await this.submitall(lines, token);
+    } catch (error) {
+      if (error instanceof Cancelled && lines.length > 1) {
+        this.onproblem(`Stopped sending the pasted lines at step ${this.shown}.`);
+      }
+      throw error;
+    }
+  }
+
+  async submitall(lines, token) {
+    for (const [done, entry] of lines.entries()) {
+      if (this.run.finished) {
+        this.onproblem('The program has ended: step back, or start again, to go on.');
+        break;
+      }
+      if (this.shown < this.entries.length) {
+        this.entries.length = this.shown;
+        for (const step of this.kept.keys()) if (step > this.shown) this.kept.delete(step);
+      }
+      this.entries.push(entry);
+      await (entry === endofinput ? this.run.end() : this.run.feed(entry));
+      this.shown++;
+      if (lines.length > 1) await this.breathe(token, done + 1, lines.length);
+    }
+  }
+
+  // The run of the program at `step`: the one shown when it is not past it,
+  // else a kept one, else a new one; then fed up to `step`.
+  async showstep(step, token) {
+    let run = this.run;
+    let at = this.shown;
+    if (run === null || at > step || this.nearestkept(step) > at) {
+      [run, at] = await this.runbefore(step);
+    }
+    const start = at;
+    // Shown as it goes when it goes forward from what is shown, so that a
+    // cancelled move leaves the furthest step reached; a run from further
+    // back replaces the shown one only once it arrives.
+    const inplace = run === this.run;
+    try {
+      while (at < step && !run.finished) {
+        const count = Math.min(this.batch, step - at);
+        at = await this.advance(run, at, count);
+        if (inplace) this.shown = at;
+        await this.breathe(token, at - start, step - start);
+      }
+    } catch (error) {
+      if (!inplace) this.keep(run, at);
+      throw error;
+    }
+    at = step; // entries past the program's end are never read
+    if (!inplace) {
+      if (this.run) this.keep(this.run, this.shown);
+      this.run = run;
+    }
+    this.shown = at;
+  }
+
+  // Feeds `count` entries from `at` on to `run` at once, and returns the
+  // step it is at then. The count of the next batch follows how long this
+  // one took, so that a batch stays well within a slice.
+  async advance(run, at, count) {
+    const began = this.now();
+    await run.feedmany(this.entries.slice(at, at + count));
+    const took = this.now() - began;
+    if (took < this.slice / 10) this.batch = Math.min(this.batch * 2, 4096);
+    else if (took > this.slice / 3) this.batch = Math.max(1, this.batch >> 1);
+    return at + count;
+  }
+
+  // The kept run nearest at or before `step`, taken out of the kept ones,
+  // with its step; or a new run at step 0.
+  async runbefore(step) {
+    const best = this.nearestkept(step);
+    if (best >= 0) {
+      const run = this.kept.get(best);
+      this.kept.delete(best);
+      return [run, best];
+    }
+    const run = this.makerun();
+    await run.start();
+    return [run, 0];
+  }
+
+  // The step of the kept run nearest at or before `step`, or -1.
+  nearestkept(step) {
+    let best = -1;
+    for (const kept of this.kept.keys()) if (kept <= step && kept > best) best = kept;
+    return best;
+  }
+
+  // Keeps a run still at `step` unless its stretch has one as early: the
+  // earlier, the more steps of the stretch it can reach.
+  keep(run, step) {
+    if (run.finished || step > this.entries.length) return;
+    const spacing = this.spacing();
+    const stretch = Math.floor(step / spacing);
+    for (const kept of this.kept.keys()) {
+      if (Math.floor(kept / spacing) !== stretch) continue;
+      if (kept <= step) return;
+      this.kept.delete(kept);
+    }
+    this.kept.set(step, run);
+  }
+
+  // While nothing else is asked for, makes a run at every stretch's first
+  // step that has none, so that any step back feeds a short way.
+  // Stops at once when a move comes.
+  async keepruns() {
+    if (this.keeping) return;
+    this.keeping = true;
+    try {
+      const spacing = this.spacing();
+      const moves = this.moves;
+      const moved = () => this.moves !== moves || this.waiting > 0;
+      for (let step = 0; step <= this.entries.length; step += spacing) {
+        if (moved()) return;
+        if (this.kept.has(step)) continue;
+        const run = this.makerun();
+        await run.start();
+        let at = 0;
+        while (at < step && !run.finished) {
+          at = await this.advance(run, at, Math.min(this.batch, step - at));
+          await this.turn();
+          if (moved()) return;
+        }
+        if (moved()) return;
+        this.keep(run, at);
+        await this.turn();
+      }
+    } finally {
+      this.keeping = false;
+    }
+  }
+}

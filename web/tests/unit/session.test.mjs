@@ -1,0 +1,229 @@
+// The session without a page or a program: runs here are stand-ins that
+// remember what they were fed, so that every step shown can be checked to be
+// the entries up to it, whatever way the session got there.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import {
+  Session,
+  answerstext,
+  endofinput,
+  linkfor,
+  longestlink,
+  parseanswers,
+  parselink,
+} from '../../session.js';
+
+// A stand-in for a run of the program: it ends at End input or at "6", as
+// the program does.
+class FakeRun {
+  static fed = 0; // lines fed to every run, to count the work
+  static clock = 0; // each line takes a millisecond
+  constructor() {
+    this.lines = [];
+    this.finished = false;
+  }
+  async start() {}
+  async feed(line) {
+    assert.ok(!this.finished, 'fed after the program ended');
+    FakeRun.fed++;
+    FakeRun.clock++;
+    this.lines.push(line);
+    if (line === '6') this.finished = true;
+  }
+  async end() {
+    this.lines.push(endofinput);
+    this.finished = true;
+  }
+  // Lines after the end are never read.
+  async feedmany(lines) {
+    for (const line of lines) {
+      if (this.finished) break;
+      await (line === endofinput ? this.end() : this.feed(line));
+    }
+  }
+}
+
+// A session on a clock that a line fed moves by 1 ms, so that long work is
+// cut into slices; the turns it gives the page are counted, and the longest
+// time between two of them (while a move is under way) kept.
+function makesession(options = {}) {
+  const seen = { turns: 0, progress: [], problems: [], longest: 0, last: FakeRun.clock };
+  const session = new Session(() => new FakeRun(), {
+    now: () => FakeRun.clock,
+    slice: 20,
+    turn: () => {
+      seen.turns++;
+      seen.longest = Math.max(seen.longest, FakeRun.clock - seen.last);
+      return new Promise((resolve) =>
+        setImmediate(() => {
+          seen.last = FakeRun.clock;
+          resolve();
+        }),
+      );
+    },
+    onprogress: (done, total) => seen.progress.push(done === null ? null : [done, total]),
+    onproblem: (text) => seen.problems.push(text),
+    ...options,
+  });
+  return { session, seen };
+}
+
+// The run shown holds the entries up to the step shown, and so does every
+// kept run up to its own step.
+function assertconsistent(session) {
+  assert.deepEqual(session.run.lines, session.entries.slice(0, session.shown));
+  for (const [step, run] of session.kept) {
+    assert.deepEqual(run.lines, session.entries.slice(0, step), `the run kept at step ${step}`);
+  }
+}
+
+// Lets the work the session does when idle (keeping runs) finish.
+async function idle(session) {
+  while (session.keeping || session.busy) {
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+}
+
+const lines = (count) => Array.from({ length: count }, (_, index) => (index % 2 ? `${index} ${count - index}` : '1'));
+
+describe('answers in and out', () => {
+  test('a file of answers is one line per step up to the step shown; End input is its end', () => {
+    const cases = [
+      [['1', '5 3', '2'], 3, '1\n5 3\n2\n'],
+      [['1', '5 3', '2'], 1, '1\n'],
+      [['1', '', '2', endofinput], 4, '1\n\n2\n'],
+      [['x'], 0, ''],
+    ];
+    for (const [entries, step, text] of cases) {
+      assert.equal(answerstext(entries, step), text);
+      assert.deepEqual(parseanswers(text), entries.slice(0, step).filter((entry) => entry !== endofinput));
+    }
+  });
+
+  test('opening reads any line end and drops a byte-order mark', () => {
+    const cases = [
+      ['1\r\n5 3\r\n2\r\n', ['1', '5 3', '2']],
+      ['\uFEFF1\n2', ['1', '2']],
+      ['1\r2\r\r', ['1', '2', '']],
+      ['\n', ['']],
+      ['', []],
+      ['\uFEFF', []],
+      ['a\u00e9\n\uFEFFb\n', ['a\u00e9', '\uFEFFb']], // only a leading mark is one
+    ];
+    for (const [text, expected] of cases) assert.deepEqual(parseanswers(text), expected, JSON.stringify(text));
+  });
+});
+
+describe('links', () => {
+  test('a link carries the entries up to the step, End input too, and opens them again', () => {
+    const cases = [
+      [[], 0, '#'],
+      [['1 5 3', '<b>&', ''], 3, '#in=1%205%203%0A%3Cb%3E%26%0A'],
+      [['1', '2', endofinput], 3, '#in=1%0A2&end'],
+      [['1', '2', endofinput], 2, '#in=1%0A2'],
+    ];
+    for (const [entries, step, link] of cases) {
+      assert.equal(linkfor(entries, step), link);
+      assert.deepEqual(parselink(link).entries, entries.slice(0, step));
+    }
+  });
+
+  test('a session too long for a link has none, and such links are refused', () => {
+    const long = Array(longestlink).fill('1');
+    assert.equal(linkfor(long), null);
+    assert.match(parselink('#in=' + '1%0A'.repeat(3000)).problem, /too long/);
+    for (const hash of ['#in=%E0%A4%A', '#in=1&in=2', '#answers=1', '#end&end']) {
+      assert.match(parselink(hash).problem, /malformed/, hash);
+    }
+  });
+});
+
+describe('the session', () => {
+  test('moves in time, typing and branching keep every run at the entries up to its step', async () => {
+    const { session } = makesession();
+    const moves = [
+      { type: 'open', entries: lines(40) },
+      { type: 'go', step: 12 },
+      { type: 'go', step: 39 },
+      { type: 'go', step: 0 },
+      { type: 'go', step: 41 }, // past the end: ignored
+      { type: 'lines', lines: ['3 1 1'] }, // a branch at step 0
+      { type: 'lines', lines: ['5', '2', '4'] },
+      { type: 'go', step: 2 },
+      { type: 'end' },
+      { type: 'lines', lines: ['1'] }, // the program has ended
+      { type: 'go', step: 1 },
+      { type: 'restart' },
+      { type: 'lines', lines: ['1', '7 7'] },
+    ];
+    const expected = [
+      [40, 40], [40, 12], [40, 39], [40, 0], [40, 0], [1, 1], [4, 4], [4, 2], [3, 3], [3, 3], [3, 1], [0, 0], [2, 2],
+    ];
+    for (const [index, change] of moves.entries()) {
+      await session.move(change);
+      assert.deepEqual([session.entries.length, session.shown], expected[index], JSON.stringify(change));
+      assertconsistent(session);
+      await idle(session);
+      assertconsistent(session);
+    }
+    assert.deepEqual(session.entries, ['1', '7 7']);
+  });
+
+  test('opening a long session gives the page turns, says how far it is, and steps back a short way', async () => {
+    const { session, seen } = makesession();
+    const entries = lines(10000);
+    await session.move({ type: 'open', entries });
+    assert.equal(session.shown, 10000);
+    assert.ok(seen.turns >= 10000 / 40, `${seen.turns} turns`);
+    assert.ok(seen.longest <= 40, `${seen.longest} ms without a turn`);
+    const progress = seen.progress.filter(Boolean);
+    assert.ok(progress.length > 100);
+    assert.deepEqual(progress.map(([done]) => done), [...progress.map(([done]) => done)].sort((a, b) => a - b));
+    assert.ok(progress.every(([, total]) => total === 10000));
+    assert.equal(seen.progress.at(-1), null);
+
+    await idle(session);
+    assertconsistent(session);
+    // Once the runs are kept, a step back or a jump feeds at most a stretch.
+    for (const step of [9999, 9998, 1, 5000, 10000, 2500]) {
+      // What each run held before: the one shown then has been fed this
+      // many lines to get there.
+      const held = new Map([...session.kept.values(), session.run].map((run) => [run, run.lines.length]));
+      await session.move({ type: 'go', step });
+      assert.equal(session.shown, step);
+      const fed = session.run.lines.length - (held.get(session.run) ?? 0);
+      assert.ok(fed <= session.spacing(), `${fed} lines fed to reach ${step}`);
+      assertconsistent(session);
+      await idle(session);
+    }
+  });
+
+  test('a move in time cancels an opening or a paste, and the session stays whole', async () => {
+    const { session, seen } = makesession();
+    const opening = session.move({ type: 'open', entries: lines(5000) });
+    // Let it get under way, then ask for step 3.
+    while (session.shown < 100) await new Promise((resolve) => setImmediate(resolve));
+    const before = FakeRun.fed;
+    await Promise.all([opening, session.move({ type: 'go', step: 3 })]);
+    assert.equal(session.shown, 3);
+    assert.equal(session.entries.length, 5000);
+    assert.ok(FakeRun.fed - before < 4000, 'the opening stopped');
+    assertconsistent(session);
+
+    const paste = session.move({ type: 'lines', lines: lines(3000) });
+    while (session.shown < 50) await new Promise((resolve) => setImmediate(resolve));
+    await Promise.all([paste, session.move({ type: 'go', step: 10 })]);
+    assert.equal(session.shown, 10);
+    assert.ok(session.entries.length < 3003, 'the paste stopped');
+    assert.match(seen.problems.at(-1), /Stopped sending the pasted lines at step \d+/);
+    assertconsistent(session);
+
+    // A single line typed is never given up, and waits its turn.
+    const typed = session.move({ type: 'lines', lines: ['2'] });
+    await Promise.all([typed, session.move({ type: 'go', step: 1 })]);
+    assert.equal(session.entries[10], '2');
+    assert.equal(session.entries.length, 11);
+    assert.equal(session.shown, 1);
+    assertconsistent(session);
+  });
+});
