@@ -1,17 +1,26 @@
 // What the browser tests share: the built site served on 127.0.0.1 by a
-// small static server, the system's Chromium, and the native program as the
-// reference for every byte the page's program writes.
+// small static server, the system's browser (Chromium, or Firefox ESR when
+// POLYADD_BROWSER=firefox), and the native program as the reference for every
+// byte the page's program writes. Both browsers are driven through
+// playwright-core: Chromium over its own protocol, Firefox over WebDriver
+// BiDi, so each test file runs unchanged in either.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { after, before } from 'node:test';
-import { chromium } from 'playwright-core';
+import { chromium, firefox } from 'playwright-core';
 
 export const site = resolve(process.env.POLYADD_SITE ?? 'build-web/site');
 export const native = process.env.POLYADD_NATIVE ?? 'build/polyadd';
 export const chromiumpath = process.env.POLYADD_CHROMIUM ?? '/usr/lib/chromium/chromium';
+export const firefoxpath = process.env.POLYADD_FIREFOX ?? '/usr/lib/firefox-esr/firefox-esr';
+// 'chromium' or 'firefox': the browser every test of this run uses.
+export const browsername = process.env.POLYADD_BROWSER ?? 'chromium';
+if (!['chromium', 'firefox'].includes(browsername)) {
+  throw new Error(`POLYADD_BROWSER is ${browsername}; it should be chromium or firefox`);
+}
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -49,11 +58,23 @@ export function serve(root = site) {
   });
 }
 
-// The system's Chromium, headless, with a profile of its own and nothing
+// The system's browser, headless, with a profile of its own and nothing
 // that would reach out to the network by itself.
 export async function launch() {
-  const profile = mkdtempSync(join(tmpdir(), 'polyadd-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
+  const profile = mkdtempSync(join(tmpdir(), `polyadd-${browsername}-`));
+  const context = await (browsername === 'firefox' ? launchfirefox : launchchromium)(profile);
+  return {
+    context,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+      if (downloadfolders.has(context)) rmSync(downloadfolders.get(context), { recursive: true, force: true });
+    },
+  };
+}
+
+function launchchromium(profile) {
+  return chromium.launchPersistentContext(profile, {
     executablePath: chromiumpath,
     headless: true,
     acceptDownloads: true,
@@ -68,12 +89,73 @@ export async function launch() {
       '--disable-sync',
     ],
   });
-  return {
-    context,
-    async close() {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
+}
+
+// Where Firefox saves the downloads of each context: see firefoxdownload.
+const downloadfolders = new WeakMap();
+
+// The 'moz-' channel is what makes playwright-core speak WebDriver BiDi to a
+// stock Firefox rather than to a patched build of its own.
+async function launchfirefox(profile) {
+  const downloads = mkdtempSync(join(tmpdir(), 'polyadd-firefox-downloads-'));
+  const context = await firefox.launchPersistentContext(profile, {
+    channel: 'moz-firefox',
+    executablePath: firefoxpath,
+    headless: true,
+    acceptDownloads: true,
+    downloadsPath: downloads,
+    firefoxUserPrefs: {
+      // paste() writes the clipboard from a script, without a user's gesture.
+      'dom.events.testing.asyncClipboard': true,
+      // The downloads panel would take the focus from the page on every
+      // download, and keys then reach the page without activating buttons.
+      'browser.download.alwaysOpenPanel': false,
+      'app.update.enabled': false,
+      'browser.safebrowsing.malware.enabled': false,
+      'browser.safebrowsing.phishing.enabled': false,
+      'network.captive-portal-service.enabled': false,
+      'network.connectivity-service.enabled': false,
+      'extensions.getAddons.cache.enabled': false,
+      'datareporting.policy.dataSubmissionEnabled': false,
+      'toolkit.telemetry.enabled': false,
     },
+  });
+  downloadfolders.set(context, downloads);
+  return context;
+}
+
+// Firefox reports a download that no navigation started (a blob: link the
+// page clicks, as "Save output" does) with no navigation id, and
+// playwright-core then drops it: page.waitForEvent('download') would wait
+// forever. Firefox still saves the file into the context's download folder,
+// so in Firefox a page's waitForEvent('download') watches that folder for the
+// next complete file, and resolves to what the tests use of a download.
+function firefoxdownload(page, folder) {
+  const waitforevent = page.waitForEvent.bind(page);
+  page.waitForEvent = (event, options) => {
+    if (event !== 'download') return waitforevent(event, options);
+    const before = new Set(readdirSync(folder));
+    const timeout = (typeof options === 'object' && options?.timeout) || 30000;
+    const start = Date.now();
+    return new Promise((resolved, failed) => {
+      let last = null;
+      const look = () => {
+        const names = readdirSync(folder);
+        const name = names.find((found) => !before.has(found) && !found.endsWith('.part'));
+        if (name && !names.includes(name + '.part')) {
+          const size = statSync(join(folder, name)).size;
+          if (size === last) {
+            const path = join(folder, name);
+            resolved({ path: async () => path, suggestedFilename: () => name, saveAs: async (to) => copyFileSync(path, to) });
+            return;
+          }
+          last = size;
+        }
+        if (Date.now() - start > timeout) failed(new Error(`no download within ${timeout} ms`));
+        else setTimeout(look, 50);
+      };
+      look();
+    });
   };
 }
 
@@ -119,6 +201,7 @@ export async function openpage(context, url, fragment = '') {
     if (message.type() === 'error') errors.push(new Error(message.text()));
   });
   page.errors = errors;
+  if (downloadfolders.has(context)) firefoxdownload(page, downloadfolders.get(context));
   await page.goto(url + fragment);
   await settled(page);
   return page;
@@ -135,6 +218,24 @@ export async function typeline(page, line) {
   const box = page.getByRole('textbox', { name: 'Answer' });
   await box.fill(line);
   await box.press('Enter');
+  await settled(page);
+}
+
+// Pastes `text` into the element that has the focus, as Ctrl+V would. A
+// paste event made by a script carries no data in Firefox, so there the text
+// goes through the clipboard and a real Ctrl+V.
+export async function paste(page, text) {
+  if (browsername === 'firefox') {
+    await page.evaluate((data) => navigator.clipboard.writeText(data), text);
+    await page.keyboard.press('Control+V');
+  } else {
+    await page.evaluate((data) => {
+      const transfer = new DataTransfer();
+      transfer.setData('text/plain', data);
+      const event = new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true });
+      document.activeElement.dispatchEvent(event);
+    }, text);
+  }
   await settled(page);
 }
 
@@ -183,4 +284,4 @@ export function consoletext(page) {
   return page.getByRole('log').innerText();
 }
 
-export { chromium };
+export { chromium, firefox };
