@@ -5,7 +5,17 @@
 // playwright-core: Chromium over its own protocol, Firefox over WebDriver
 // BiDi, so each test file runs unchanged in either.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import {
+  copyFileSync,
+  createReadStream,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  renameSync,
+  rmSync,
+  statSync,
+} from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
@@ -78,6 +88,7 @@ function launchchromium(profile) {
     executablePath: chromiumpath,
     headless: true,
     acceptDownloads: true,
+    permissions: ['clipboard-read', 'clipboard-write'],
     args: [
       '--headless',
       '--no-sandbox',
@@ -91,21 +102,24 @@ function launchchromium(profile) {
   });
 }
 
-// Where Firefox saves the downloads of each context: see firefoxdownload.
+// The folder of each Firefox context's downloads, removed with it.
 const downloadfolders = new WeakMap();
 
 // The 'moz-' channel is what makes playwright-core speak WebDriver BiDi to a
 // stock Firefox rather than to a patched build of its own.
 async function launchfirefox(profile) {
-  const downloads = mkdtempSync(join(tmpdir(), 'polyadd-firefox-downloads-'));
+  const folder = mkdtempSync(join(tmpdir(), 'polyadd-firefox-downloads-'));
+  const incoming = join(folder, 'incoming');
+  mkdirSync(incoming);
   const context = await firefox.launchPersistentContext(profile, {
     channel: 'moz-firefox',
     executablePath: firefoxpath,
     headless: true,
     acceptDownloads: true,
-    downloadsPath: downloads,
+    downloadsPath: incoming,
     firefoxUserPrefs: {
-      // paste() writes the clipboard from a script, without a user's gesture.
+      // The tests write and read the clipboard from a script, without a
+      // user's gesture (see paste and clipboardtext).
       'dom.events.testing.asyncClipboard': true,
       // The downloads panel would take the focus from the page on every
       // download, and keys then reach the page without activating buttons.
@@ -120,36 +134,59 @@ async function launchfirefox(profile) {
       'toolkit.telemetry.enabled': false,
     },
   });
-  downloadfolders.set(context, downloads);
+  downloadfolders.set(context, folder);
+  let taken = 0;
+  const take = (name) => {
+    const kept = join(folder, String(++taken));
+    mkdirSync(kept);
+    renameSync(join(incoming, name), join(kept, name));
+    return join(kept, name);
+  };
+  for (const page of context.pages()) firefoxdownloads(page, incoming, take);
+  context.on('page', (page) => firefoxdownloads(page, incoming, take));
   return context;
 }
 
 // Firefox reports a download that no navigation started (a blob: link the
-// page clicks, as "Save output" does) with no navigation id, and
+// page clicks, as "Save output" does) without a navigation id, and
 // playwright-core then drops it: page.waitForEvent('download') would wait
-// forever. Firefox still saves the file into the context's download folder,
-// so in Firefox a page's waitForEvent('download') watches that folder for the
-// next complete file, and resolves to what the tests use of a download.
-function firefoxdownload(page, folder) {
+// forever. Firefox still saves the file, so in Firefox a page's
+// waitForEvent('download') watches the download folder for the next complete
+// file, moves it out of the way (so that the next one keeps its name too),
+// and resolves to what the tests use of a download.
+function firefoxdownloads(page, incoming, take) {
   const waitforevent = page.waitForEvent.bind(page);
   page.waitForEvent = (event, options) => {
     if (event !== 'download') return waitforevent(event, options);
-    const before = new Set(readdirSync(folder));
-    const timeout = (typeof options === 'object' && options?.timeout) || 30000;
+    const predicate = typeof options === 'function' ? options : options?.predicate;
+    const timeout = options?.timeout ?? 30000;
     const start = Date.now();
     return new Promise((resolved, failed) => {
-      let last = null;
+      const sizes = new Map();
       const look = () => {
-        const names = readdirSync(folder);
-        const name = names.find((found) => !before.has(found) && !found.endsWith('.part'));
-        if (name && !names.includes(name + '.part')) {
-          const size = statSync(join(folder, name)).size;
-          if (size === last) {
-            const path = join(folder, name);
-            resolved({ path: async () => path, suggestedFilename: () => name, saveAs: async (to) => copyFileSync(path, to) });
+        const names = readdirSync(incoming);
+        for (const name of names) {
+          if (name.endsWith('.part') || names.includes(name + '.part')) continue;
+          // Complete once its size holds still between two looks.
+          const size = statSync(join(incoming, name)).size;
+          if (sizes.get(name) !== size) {
+            sizes.set(name, size);
+            continue;
+          }
+          const path = take(name);
+          const download = {
+            page: () => page,
+            suggestedFilename: () => name,
+            path: async () => path,
+            saveAs: async (to) => copyFileSync(path, to),
+            createReadStream: async () => createReadStream(path),
+            failure: async () => null,
+            delete: async () => rmSync(path, { force: true }),
+          };
+          if (!predicate || predicate(download)) {
+            resolved(download);
             return;
           }
-          last = size;
         }
         if (Date.now() - start > timeout) failed(new Error(`no download within ${timeout} ms`));
         else setTimeout(look, 50);
@@ -201,7 +238,6 @@ export async function openpage(context, url, fragment = '') {
     if (message.type() === 'error') errors.push(new Error(message.text()));
   });
   page.errors = errors;
-  if (downloadfolders.has(context)) firefoxdownload(page, downloadfolders.get(context));
   await page.goto(url + fragment);
   await settled(page);
   return page;
@@ -237,6 +273,11 @@ export async function paste(page, text) {
     }, text);
   }
   await settled(page);
+}
+
+// What the clipboard holds (what "Copy link", say, put there).
+export function clipboardtext(page) {
+  return page.evaluate(() => navigator.clipboard.readText());
 }
 
 export async function endinput(page) {
