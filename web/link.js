@@ -8,12 +8,13 @@
 // their last step. Whatever a link holds comes back as data or as a reason in
 // one line, never as an exception.
 
-// The most characters after the # that the page makes or opens. Browsers take
-// far longer URLs; this keeps a link something a mail or a chat will carry.
+// The most characters after the # that the page makes or opens: room for a
+// 10,000-answer session (5,000 to 23,000 characters), well within what
+// browsers and servers take in a URL.
 export const longestlink = 32768;
-// The most bytes the answers may take once decompressed: about fifteen times
-// a 10,000-answer session, and a bound on what a crafted link can make us
-// allocate (deflate inflates at most about 1000 to 1).
+// The most bytes the answers may take once decompressed: twenty times a
+// 10,000-answer session or more, and a bound on what a crafted link can make
+// us allocate (deflate inflates up to about 1000 to 1).
 export const longestanswers = 1 << 20;
 
 const version = '1';
