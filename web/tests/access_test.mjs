@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { pathToFileURL } from 'node:url';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { nativeoutput, openpage, settled, site, usebrowser } from './support.mjs';
+import { nativeoutput, openpage, paste, settled, site, usebrowser } from './support.mjs';
 
 const { browser, server } = usebrowser();
 
@@ -27,12 +27,7 @@ test('a session by keyboard alone, paste included', async () => {
   await page.keyboard.press('Enter');
   await settled(page);
   // Several lines pasted at once are sent one after another.
-  await page.evaluate(() => {
-    const data = new DataTransfer();
-    data.setData('text/plain', '3 4 2\n5\n2');
-    document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-  });
-  await settled(page);
+  await paste(page, '3 4 2\n5\n2');
   assert.equal(await page.getByRole('textbox', { name: 'Answer' }).inputValue(), '2');
   await page.keyboard.press('Enter');
   await settled(page);

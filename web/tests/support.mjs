@@ -1,17 +1,36 @@
 // What the browser tests share: the built site served on 127.0.0.1 by a
-// small static server, the system's Chromium, and the native program as the
-// reference for every byte the page's program writes.
+// small static server, the system's browser (Chromium, or Firefox ESR when
+// POLYADD_BROWSER=firefox), and the native program as the reference for every
+// byte the page's program writes. Both browsers are driven through
+// playwright-core: Chromium over its own protocol, Firefox over WebDriver
+// BiDi, so each test file runs unchanged in either.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import {
+  copyFileSync,
+  createReadStream,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  renameSync,
+  rmSync,
+  statSync,
+} from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { after, before } from 'node:test';
-import { chromium } from 'playwright-core';
+import { chromium, firefox } from 'playwright-core';
 
 export const site = resolve(process.env.POLYADD_SITE ?? 'build-web/site');
 export const native = process.env.POLYADD_NATIVE ?? 'build/polyadd';
 export const chromiumpath = process.env.POLYADD_CHROMIUM ?? '/usr/lib/chromium/chromium';
+export const firefoxpath = process.env.POLYADD_FIREFOX ?? '/usr/lib/firefox-esr/firefox-esr';
+// 'chromium' or 'firefox': the browser every test of this run uses.
+export const browsername = process.env.POLYADD_BROWSER ?? 'chromium';
+if (!['chromium', 'firefox'].includes(browsername)) {
+  throw new Error(`POLYADD_BROWSER is ${browsername}; it should be chromium or firefox`);
+}
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -49,14 +68,27 @@ export function serve(root = site) {
   });
 }
 
-// The system's Chromium, headless, with a profile of its own and nothing
+// The system's browser, headless, with a profile of its own and nothing
 // that would reach out to the network by itself.
 export async function launch() {
-  const profile = mkdtempSync(join(tmpdir(), 'polyadd-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
+  const profile = mkdtempSync(join(tmpdir(), `polyadd-${browsername}-`));
+  const context = await (browsername === 'firefox' ? launchfirefox : launchchromium)(profile);
+  return {
+    context,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+      if (downloadfolders.has(context)) rmSync(downloadfolders.get(context), { recursive: true, force: true });
+    },
+  };
+}
+
+function launchchromium(profile) {
+  return chromium.launchPersistentContext(profile, {
     executablePath: chromiumpath,
     headless: true,
     acceptDownloads: true,
+    permissions: ['clipboard-read', 'clipboard-write'],
     args: [
       '--headless',
       '--no-sandbox',
@@ -68,12 +100,99 @@ export async function launch() {
       '--disable-sync',
     ],
   });
-  return {
-    context,
-    async close() {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
+}
+
+// The folder of each Firefox context's downloads, removed with it.
+const downloadfolders = new WeakMap();
+
+// The 'moz-' channel is what makes playwright-core speak WebDriver BiDi to a
+// stock Firefox rather than to a patched build of its own.
+async function launchfirefox(profile) {
+  const folder = mkdtempSync(join(tmpdir(), 'polyadd-firefox-downloads-'));
+  const incoming = join(folder, 'incoming');
+  mkdirSync(incoming);
+  const context = await firefox.launchPersistentContext(profile, {
+    channel: 'moz-firefox',
+    executablePath: firefoxpath,
+    headless: true,
+    acceptDownloads: true,
+    downloadsPath: incoming,
+    firefoxUserPrefs: {
+      // The tests write and read the clipboard from a script, without a
+      // user's gesture (see paste and clipboardtext).
+      'dom.events.testing.asyncClipboard': true,
+      // The downloads panel would take the focus from the page on every
+      // download, and keys then reach the page without activating buttons.
+      'browser.download.alwaysOpenPanel': false,
+      'app.update.enabled': false,
+      'browser.safebrowsing.malware.enabled': false,
+      'browser.safebrowsing.phishing.enabled': false,
+      'network.captive-portal-service.enabled': false,
+      'network.connectivity-service.enabled': false,
+      'extensions.getAddons.cache.enabled': false,
+      'datareporting.policy.dataSubmissionEnabled': false,
+      'toolkit.telemetry.enabled': false,
     },
+  });
+  downloadfolders.set(context, folder);
+  let taken = 0;
+  const take = (name) => {
+    const kept = join(folder, String(++taken));
+    mkdirSync(kept);
+    renameSync(join(incoming, name), join(kept, name));
+    return join(kept, name);
+  };
+  for (const page of context.pages()) firefoxdownloads(page, incoming, take);
+  context.on('page', (page) => firefoxdownloads(page, incoming, take));
+  return context;
+}
+
+// Firefox reports a download that no navigation started (a blob: link the
+// page clicks, as "Save output" does) without a navigation id, and
+// playwright-core then drops it: page.waitForEvent('download') would wait
+// forever. Firefox still saves the file, so in Firefox a page's
+// waitForEvent('download') watches the download folder for the next complete
+// file, moves it out of the way (so that the next one keeps its name too),
+// and resolves to what the tests use of a download.
+function firefoxdownloads(page, incoming, take) {
+  const waitforevent = page.waitForEvent.bind(page);
+  page.waitForEvent = (event, options) => {
+    if (event !== 'download') return waitforevent(event, options);
+    const predicate = typeof options === 'function' ? options : options?.predicate;
+    const timeout = options?.timeout ?? 30000;
+    const start = Date.now();
+    return new Promise((resolved, failed) => {
+      const sizes = new Map();
+      const look = () => {
+        const names = readdirSync(incoming);
+        for (const name of names) {
+          if (name.endsWith('.part') || names.includes(name + '.part')) continue;
+          // Complete once its size holds still between two looks.
+          const size = statSync(join(incoming, name)).size;
+          if (sizes.get(name) !== size) {
+            sizes.set(name, size);
+            continue;
+          }
+          const path = take(name);
+          const download = {
+            page: () => page,
+            suggestedFilename: () => name,
+            path: async () => path,
+            saveAs: async (to) => copyFileSync(path, to),
+            createReadStream: async () => createReadStream(path),
+            failure: async () => null,
+            delete: async () => rmSync(path, { force: true }),
+          };
+          if (!predicate || predicate(download)) {
+            resolved(download);
+            return;
+          }
+        }
+        if (Date.now() - start > timeout) failed(new Error(`no download within ${timeout} ms`));
+        else setTimeout(look, 50);
+      };
+      look();
+    });
   };
 }
 
@@ -138,6 +257,29 @@ export async function typeline(page, line) {
   await settled(page);
 }
 
+// Pastes `text` into the element that has the focus, as Ctrl+V would. A
+// paste event made by a script carries no data in Firefox, so there the text
+// goes through the clipboard and a real Ctrl+V.
+export async function paste(page, text) {
+  if (browsername === 'firefox') {
+    await page.evaluate((data) => navigator.clipboard.writeText(data), text);
+    await page.keyboard.press('Control+V');
+  } else {
+    await page.evaluate((data) => {
+      const transfer = new DataTransfer();
+      transfer.setData('text/plain', data);
+      const event = new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true });
+      document.activeElement.dispatchEvent(event);
+    }, text);
+  }
+  await settled(page);
+}
+
+// What the clipboard holds (what "Copy link", say, put there).
+export function clipboardtext(page) {
+  return page.evaluate(() => navigator.clipboard.readText());
+}
+
 export async function endinput(page) {
   await page.getByRole('button', { name: 'End input', exact: true }).click();
   await settled(page);
@@ -183,4 +325,4 @@ export function consoletext(page) {
   return page.getByRole('log').innerText();
 }
 
-export { chromium };
+export { chromium, firefox };
