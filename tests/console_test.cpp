@@ -193,14 +193,18 @@ TEST(InputBuffer, RetriesReadsInterruptedBySignals) {
   std::string read;
   int error = -1;
   {
-    std::jthread reader([&] {
+    std::thread reader([&] {
       pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
       inputbuffer buffer(channel.reader());
       read = readall(buffer);
       error = buffer.error();
     });
-    // However this block is left, the alarms stop and the reader meets the
-    // end of its input, so that joining it cannot hang.
+    // However this block is left, the alarms stop, the reader meets the end
+    // of its input, and then it is joined (libc++ 14 has no std::jthread).
+    struct joining {
+      std::thread& thread;
+      ~joining() { thread.join(); }
+    } join{reader};
     struct ending {
       pipeends& channel;
       ~ending() {
