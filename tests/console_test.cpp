@@ -107,23 +107,58 @@ TEST(InputBuffer, RetriesReadsInterruptedBySignals) {
   struct sigaction counting {};
   counting.sa_handler = [](int) { alarms = alarms + 1; };
   ASSERT_EQ(sigaction(SIGALRM, &counting, nullptr), 0);
-  const itimerval often{{0, 2000}, {0, 2000}};
-  const itimerval stop{};
   alarms = 0;
 
+  // The alarms reach only the reading thread, started last; this one writes
+  // with SIGALRM blocked. qemu-i386 keeps every thread's TLS entry in one
+  // table, and a thread back from a signal handler takes the entry of the
+  // thread started last: only that thread may take signals there.
+  sigset_t alarm;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  sigset_t previous;
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &alarm, &previous), 0);
   pipeends channel;
-  std::thread writer = answerlater(channel, {"12", " 34\n", "56\n"});
-  setitimer(ITIMER_REAL, &often, nullptr);
-  inputbuffer buffer(channel.reader());
-  const std::string read = readall(buffer);
-  setitimer(ITIMER_REAL, &stop, nullptr);
-  writer.join();
-  // The handler stays: an alarm raised before the timer stopped may still be
-  // on its way (valgrind delivers signals late), and must not end the tests.
+  std::string read;
+  int error = -1;
+  {
+    std::thread reader([&] {
+      pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
+      inputbuffer buffer(channel.reader());
+      read = readall(buffer);
+      error = buffer.error();
+    });
+    // However this block is left, the alarms stop, the reader meets the end
+    // of its input, and then it is joined (libc++ 14 has no std::jthread).
+    struct joining {
+      std::thread& thread;
+      ~joining() { thread.join(); }
+    } join{reader};
+    struct ending {
+      pipeends& channel;
+      ~ending() {
+        const itimerval stop{};
+        setitimer(ITIMER_REAL, &stop, nullptr);
+        channel.closewriter();
+      }
+    } end{channel};
+    const itimerval often{{0, 2000}, {0, 2000}};
+    ASSERT_EQ(setitimer(ITIMER_REAL, &often, nullptr), 0);
+    for (const char* piece : {"12", " 34\n", "56\n"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      channel.put(piece);
+    }
+  }
+  // An alarm raised before the timer stopped may still be pending (valgrind
+  // delivers signals late): it is taken here, not by a handler in this thread.
+  const timespec now{};
+  while (sigtimedwait(&alarm, nullptr, &now) == SIGALRM) {
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
   EXPECT_GT(alarms, 10);  // the reads were interrupted, again and again
   EXPECT_EQ(read, "12 34\n56\n");
-  EXPECT_EQ(buffer.error(), 0);
+  EXPECT_EQ(error, 0);
 }
 
 TEST(InputBuffer, ReadErrorEndsInputAndIsKept) {
