@@ -1,8 +1,10 @@
 # Shortcuts over CMake: `make run` builds the program alone and starts it,
 # `make test` builds everything and runs every test. Both configure the build
-# directory on first use; flags in CMAKE_FLAGS reach it whenever they are given.
+# directory on first use; flags in CMAKE_FLAGS reach it whenever they are given,
+# and CTEST_FLAGS reach the test run (`make test CTEST_FLAGS=-j2`).
 BUILD ?= build
 CMAKE_FLAGS ?=
+CTEST_FLAGS ?=
 
 .PHONY: all build run test web clean
 
@@ -28,7 +30,7 @@ run:
 test:
 	$(call configure,-DPOLYADD_TESTS=ON)
 	@cmake --build "$(BUILD)" --parallel
-	@ctest --test-dir "$(BUILD)" --output-on-failure
+	@ctest --test-dir "$(BUILD)" --output-on-failure --no-tests=error $(CTEST_FLAGS)
 
 # The program in a web page: builds the site with emscripten (the web preset)
 # and serves it on this machine only.
