@@ -6,7 +6,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?=
 
-.PHONY: all build run test web clean
+.PHONY: all build run test web web-zip clean
 
 all: build
 
@@ -33,13 +33,23 @@ test:
 	@ctest --test-dir "$(BUILD)" --output-on-failure --no-tests=error $(CTEST_FLAGS)
 
 # The program in a web page: builds the site with emscripten (the web preset)
-# and serves it on this machine only.
+# and serves it on this machine only; `make web-zip` packs it for a host.
+# Without emscripten, one line says what to install, not CMake's error about
+# the preset's toolchain file.
 WEB_PORT ?= 8000
+need_emscripten = $(if $(shell command -v em++ 2>/dev/null),,$(error make $@ needs emscripten: \
+  install it (Debian: apt-get install emscripten)))
 web:
+	$(need_emscripten)
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web --parallel 2
 	@echo "Open http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
 	@cd build-web/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+web-zip:
+	$(need_emscripten)
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web --parallel 2 --target web-zip
 
 clean:
 	rm -rf "$(BUILD)"
