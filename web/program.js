@@ -45,6 +45,7 @@ export class Run {
         run.view = JSON.parse(json);
       },
     });
+    this.module = module; // for the steps of an action (steps.js)
     module
       .ccall('main', 'number', ['number', 'number'], [0, 0], { async: true })
       .then(
