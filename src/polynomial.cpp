@@ -7,6 +7,10 @@
 #include "output.hpp"
 #include "stepreport.hpp"
 
+// made(), compared() and the seen() notes tell the web page each step of the
+// functions below, for a learner to follow; anywhere else they compile to
+// nothing (stepreport.hpp).
+
 termstore::~termstore() { freepoly(spare_); }
 
 node* termstore::make(std::int64_t coeff, std::int32_t expo) {
