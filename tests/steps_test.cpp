@@ -8,9 +8,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <new>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "failingalloc.hpp"
@@ -82,8 +84,10 @@ testing::AssertionResult holdsstatement(const stepevent& event) {
   };
   const bool isnote = text.find("seen(") != std::string::npos;
   if (isnote || !std::regex_search(text, statements.at(kindof(event)))) {
-    return testing::AssertionFailure() << "step " << static_cast<int>(event.kind) << " names line "
-                                       << event.line << ": " << text;
+    static const char* const kindnames[] = {"compared", "moved",  "allocated", "nomemory",
+                                            "linked",   "placed", "added",     "listed"};
+    return testing::AssertionFailure()
+           << kindnames[event.kind] << " names line " << event.line << ": " << text;
   }
   // A pointer that moved is the one the line assigns.
   if (kindof(event) == step::moved) {
