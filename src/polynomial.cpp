@@ -5,6 +5,11 @@
 #include <ostream>
 
 #include "output.hpp"
+#include "stepreport.hpp"
+
+// made(), compared() and the seen() notes tell the web page each step of the
+// functions below, for a learner to follow; anywhere else they compile to
+// nothing (stepreport.hpp).
 
 termstore::~termstore() { freepoly(spare_); }
 
@@ -27,15 +32,18 @@ void termstore::keep(node* head) {
 node* insertnode(node* head, std::int64_t coeff, std::int32_t expo, std::ostream& out,
                  termstore* store, node** from) {
   // A failed allocation is reported and the program carries on without the term.
-  node* const term =
-      store != nullptr ? store->make(coeff, expo) : new (std::nothrow) node{coeff, expo, nullptr};
+  node* const term = made(store != nullptr ? store->make(coeff, expo)
+                                           : new (std::nothrow) node{coeff, expo, nullptr});
   if (term == nullptr) {
+    seen(step::nomemory, {.head = head});
     writetext(out, "\n OVERFLOW \n");
     return head;
   }
-  if (head == nullptr || head->expo < expo) {
+  if (head == nullptr || compared(head->expo < expo)) {
     term->next = head;
+    seen(step::linked, term, {.head = head, .term = term});
     if (from != nullptr) *from = term;
+    seen(step::placed, {.term = term, .from = from});
     writetext(out, "\n NODE IS ADDED \n");
     return term;
   }
@@ -43,16 +51,24 @@ node* insertnode(node* head, std::int64_t coeff, std::int32_t expo, std::ostream
   // front of the earlier terms of its exponent. Every term the search passes
   // has a greater exponent, so it may as well start from any of them.
   node* at = from != nullptr && *from != nullptr ? *from : head;
-  while (at->next != nullptr && at->next->expo > expo) at = at->next;
+  seen(step::moved, {.at = at});
+  while (at->next != nullptr && compared(at->next->expo > expo, {.at = at})) {
+    at = at->next;
+    seen(step::moved, {.at = at});
+  }
   term->next = at->next;
+  seen(step::linked, term, {.at = at, .term = term});
   at->next = term;
+  seen(step::linked, at, {.at = at, .term = term});
   if (from != nullptr) *from = at;
+  seen(step::placed, {.at = at, .from = from});
   writetext(out, "\n NODE is Added \n");
   return head;
 }
 
 void traverse(const node* head, std::ostream& out) {
   if (head == nullptr) {
+    seen(step::listed, {.head = head});
     writetext(out, "\n EMPTY POLYNOMAIL \n\n");
     return;
   }
@@ -61,6 +77,7 @@ void traverse(const node* head, std::ostream& out) {
   constexpr std::size_t widestterm = 1 + 20 + 5 + 11 + 3;  // " c x ^ e + "
   textwriter listing(out);
   for (const node* term = head; term != nullptr; term = term->next) {
+    seen(step::moved, {.term = term});
     char* at = listing.room(widestterm);
     at = puttext(at, " ");
     at = putnumber(at, term->coeff);
@@ -72,6 +89,7 @@ void traverse(const node* head, std::ostream& out) {
       at = puttext(at, "\n");
     }
     listing.wrote(at);
+    seen(step::listed, term, {.term = term});
   }
 }
 
@@ -86,24 +104,38 @@ void traverse(const node* head, std::ostream& out) {
   node* from = nullptr;
   const auto add = [&](std::int64_t coeff, std::int32_t expo) {
     result = insertnode(result, coeff, expo, out, store, &from);
+    seen(step::added, result, {.result = result, .from = from});
   };
   const node* a = first;
+  seen(step::moved, {.a = a});
   const node* b = second;
+  seen(step::moved, {.b = b});
   while (a != nullptr && b != nullptr) {
-    if (a->expo == b->expo) {
+    if (compared(a->expo == b->expo, {.a = a, .b = b})) {
       add(a->coeff + b->coeff, a->expo);
       a = a->next;
+      seen(step::moved, {.a = a});
       b = b->next;
-    } else if (a->expo > b->expo) {
+      seen(step::moved, {.b = b});
+    } else if (compared(a->expo > b->expo, {.a = a, .b = b})) {
       add(a->coeff, a->expo);
       a = a->next;
+      seen(step::moved, {.a = a});
     } else {
       add(b->coeff, b->expo);
       b = b->next;
+      seen(step::moved, {.b = b});
     }
   }
-  for (; a != nullptr; a = a->next) add(a->coeff, a->expo);
-  for (; b != nullptr; b = b->next) add(b->coeff, b->expo);
+  // What is left of one operand goes in as it is.
+  for (; a != nullptr; a = a->next) {
+    seen(step::moved, {.a = a});
+    add(a->coeff, a->expo);
+  }
+  for (; b != nullptr; b = b->next) {
+    seen(step::moved, {.b = b});
+    add(b->coeff, b->expo);
+  }
   return result;
 }
 

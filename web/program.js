@@ -43,7 +43,7 @@ export class Run {
       polyaddTake: (size) => run.takenow(size),
       polyaddWrite: (stream, bytes) => run.write(stream, bytes),
     });
-    this.module = module;
+    this.module = module; // for the steps of an action (steps.js)
     module
       .ccall('main', 'number', ['number', 'number'], [0, 0], { async: true })
       .then(

@@ -1,0 +1,143 @@
+// The steps of insertnode, polyadd and traverse, for the web page that shows
+// a learner how they work. Each step that matters is reported where it
+// happens, with the pointer variables of its statement:
+//
+//   at = at->next;
+//   seen(step::moved, {.at = at});  // a note reports the statement above it
+//   while (... && compared(at->next->expo > expo, {.at = at}))  // reports its own line
+//   node* const term = made(...);   // so does a wrapped allocation
+//
+// The page's build records the steps (stepreport-web.cpp). Everywhere else
+// the reports are empty and inlined away, and the machine code is what it
+// would be without them (tests/machinecode compares the two). GCC for 32-bit
+// x86 lays out insertnode differently when the comparison with the head
+// carries its pointer, so that one names none: `head` is the list's head.
+#pragma once
+
+#include <cstdint>
+
+#include "polynomial.hpp"
+
+// What a step did.
+enum class step : std::uint8_t {
+  compared,   // two exponents compared
+  moved,      // a pointer variable now points at another term, or at none
+  allocated,  // a term made for the new term, or none when memory ran out
+  nomemory,   // the insertion gives up for want of memory
+  linked,     // the `next` of a term set
+  placed,     // *from set: where the next insertion may start
+  added,      // polyadd's result after one more term
+  listed,     // a term written to the listing, or the empty listing
+};
+
+// Inlined even without optimisation, so that no call and no symbol is left.
+// A report that hands back its value is declared const besides (it reads
+// nothing), so that GCC drops it before any of its decisions on the code
+// around it, as if it had never been written.
+#if __has_cpp_attribute(gnu::always_inline) && __has_cpp_attribute(gnu::const)
+#define POLYADD_VANISHES [[gnu::always_inline]]
+#define POLYADD_VANISHES_VALUE [[gnu::always_inline, gnu::const]]
+#else
+#define POLYADD_VANISHES
+#define POLYADD_VANISHES_VALUE
+#endif
+
+// A pointer variable as a step reports it. `from` in insertnode points at the
+// caller's variable, so it is reported as the term that variable points at.
+struct stepref {
+  POLYADD_VANISHES stepref() {}
+  POLYADD_VANISHES stepref(const node* to) : to(to), given(true) {}
+  POLYADD_VANISHES stepref(node* const* from)
+      : to(from != nullptr ? *from : nullptr), given(true) {}
+  const node* to = nullptr;
+  bool given = false;
+};
+
+// The pointer variables of the three functions, by their names in the code;
+// a step names those of its statement.
+struct steppointers {
+  stepref first{}, second{}, result{}, a{}, b{}, head{}, at{}, term{}, from{};
+};
+
+#if defined(POLYADD_STEPS_REMOVED)
+
+// No reports at all, as if they had never been written: what tests/machinecode
+// compares the functions against.
+#define seen(...)
+#define compared(holds, ...) (holds)
+#define made(...) (__VA_ARGS__)
+
+#elif defined(__EMSCRIPTEN__) || defined(POLYADD_STEPS)
+
+// Recording is off until the page asks for the steps of an action, so an
+// ordinary session pays one test per step.
+namespace stepreport {
+extern bool recording;
+void record(step kind, const node* subject, const steppointers& pointers, bool holds,
+            unsigned line);
+}  // namespace stepreport
+
+// One step as the page reads it from memory (web/steps.js decodes it: change
+// the two together). Addresses are the terms' identities, 0 for none.
+struct stepevent {
+  std::int64_t coeff;      // the subject's coefficient and exponent, as they stand
+  std::uintptr_t subject;  // the term the statement acts on
+  std::uintptr_t next;     // the subject's `next`, as it stands
+  std::int32_t expo;
+  std::uint16_t line;          // in polynomial.cpp
+  std::uint8_t kind;           // a step
+  std::uint8_t holds;          // a comparison's outcome
+  std::uint16_t given;         // bit i: the statement names pointers[i]
+  std::uintptr_t pointers[9];  // first, second, result, a, b, head, at, term, from
+};
+
+// What the page calls. A session records nothing until the page asks for the
+// steps of the next action; the steps are kept in a buffer of fixed size,
+// from the step numbered `first` on, and the rest are only counted.
+extern "C" {
+// Turns recording on, from the action's step `first` (0 is its first step).
+// False when there is no memory for the buffer.
+bool polyadd_steps_start(std::uint32_t first);
+const stepevent* polyadd_steps_events();
+std::uint32_t polyadd_steps_count();  // steps in the buffer
+std::uint32_t polyadd_steps_total();  // steps since the start, kept or not
+std::uint32_t polyadd_steps_capacity();
+std::uint32_t polyadd_steps_size();  // of a stepevent, which the page checks
+// Turns recording off and empties the buffer.
+void polyadd_steps_stop();
+}
+
+// `subject` is the term the statement acts on: the term linked, made or listed.
+inline void seen(step kind, const node* subject, const steppointers& pointers,
+                 unsigned line = __builtin_LINE()) {
+  if (stepreport::recording) stepreport::record(kind, subject, pointers, false, line - 1);
+}
+
+inline void seen(step kind, const steppointers& pointers, unsigned line = __builtin_LINE()) {
+  if (stepreport::recording) stepreport::record(kind, nullptr, pointers, false, line - 1);
+}
+
+inline bool compared(bool holds, const steppointers& pointers, unsigned line = __builtin_LINE()) {
+  if (stepreport::recording) stepreport::record(step::compared, nullptr, pointers, holds, line);
+  return holds;
+}
+
+inline bool compared(bool holds, unsigned line = __builtin_LINE()) {
+  if (stepreport::recording) stepreport::record(step::compared, nullptr, {}, holds, line);
+  return holds;
+}
+
+inline node* made(node* term, unsigned line = __builtin_LINE()) {
+  if (stepreport::recording) stepreport::record(step::allocated, term, {}, false, line);
+  return term;
+}
+
+#else
+
+POLYADD_VANISHES inline void seen(step, const node*, const steppointers&) {}
+POLYADD_VANISHES inline void seen(step, const steppointers&) {}
+POLYADD_VANISHES_VALUE inline node* made(node* term) { return term; }
+POLYADD_VANISHES_VALUE inline bool compared(bool holds, const steppointers&) { return holds; }
+POLYADD_VANISHES_VALUE inline bool compared(bool holds) { return holds; }
+
+#endif

@@ -1,0 +1,47 @@
+// The page gets the program's own steps of one real action: a term entered
+// between two others, in a run of the site's program in Chromium. The steps
+// must name the very terms the program's view of its lists shows after it.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { openpage, usebrowser } from './support.mjs';
+
+const { browser, server } = usebrowser();
+
+test('the steps of one insertion come from the program as it runs', async () => {
+  const page = await openpage(browser().context, server().url);
+  const { steps, view, untouched } = await page.evaluate(async () => {
+    const { compileProgram, Run } = await import('./program.js');
+    const { recordsteps } = await import('./steps.js');
+    const run = new Run(await compileProgram('polyadd.wasm'));
+    await run.start();
+    await run.feed('1 5 3');
+    await run.feed('1 4 1');
+    const steps = await recordsteps(run, () => run.feed('1 7 2'));
+    // Recording was for that action alone.
+    await run.feed('1 1 0');
+    return { steps, view: run.view(), untouched: run.module._polyadd_steps_total() };
+  });
+  assert.equal(untouched, 0);
+  assert.equal(steps.total, steps.events.length);
+  // Each term of the view is [index, id, coefficient, exponent].
+  const [five, seven, four] = view.one.terms.map(([, id]) => [id]);
+  assert.deepEqual(
+    view.one.terms.slice(0, 3).map(([, , coeff, expo]) => [coeff, expo]),
+    [['5', 3], ['7', 2], ['4', 1]],
+  );
+  const kinds = steps.events.map((event) => event.kind);
+  assert.deepEqual(kinds, ['allocated', 'compared', 'moved', 'compared', 'linked', 'linked', 'placed']);
+  const [made, athead, start, walk, termlinked, atlinked] = steps.events;
+  assert.deepEqual(made.subject, { id: seven[0], coeff: '7', expo: 2, next: null });
+  // 3 < 2 fails at the head; 1 > 2 fails behind it: the term goes between.
+  assert.deepEqual([athead.holds, walk.holds], [false, false]);
+  assert.deepEqual(start.pointers, { at: five[0] });
+  assert.deepEqual(walk.pointers, { at: five[0] });
+  assert.equal(termlinked.subject.id, seven[0]);
+  assert.equal(termlinked.subject.next, four[0]);
+  assert.equal(atlinked.subject.id, five[0]);
+  assert.equal(atlinked.subject.next, seven[0]);
+  assert.ok(steps.events.every((event) => event.line > 0));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
