@@ -3,7 +3,12 @@
 // that counts calls and fails the ones it is told to.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <set>
+#include <vector>
+
+#include "polynomial.hpp"
 
 namespace failingalloc {
 
@@ -23,3 +28,19 @@ void reset();
 long count();
 
 }  // namespace failingalloc
+
+// A fixture for tests of lists built with or without failing allocations:
+// it releases the lists a test owns, whoever made them, and puts the
+// allocations back to succeeding.
+class ownedlists : public testing::Test {
+ protected:
+  ~ownedlists() override {
+    failingalloc::reset();
+    for (node* head : owned) freepoly(head);
+  }
+  node* own(node* head) {
+    owned.push_back(head);
+    return head;
+  }
+  std::vector<node*> owned;
+};

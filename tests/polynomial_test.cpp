@@ -16,19 +16,7 @@ namespace {
 constexpr std::int32_t minint = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t maxint = std::numeric_limits<std::int32_t>::max();
 
-// Owns the Polynomial a test builds, whoever made them.
-class Polynomial : public testing::Test {
- protected:
-  ~Polynomial() override {
-    failingalloc::reset();
-    for (node* head : owned) freepoly(head);
-  }
-  node* own(node* head) {
-    owned.push_back(head);
-    return head;
-  }
-  std::vector<node*> owned;
-};
+class Polynomial : public ownedlists {};
 
 struct insertcase {
   const char* name;

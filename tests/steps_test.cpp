@@ -128,18 +128,7 @@ std::vector<std::uintptr_t> idsof(const node* head) {
   return ids;
 }
 
-class Steps : public testing::Test {
- protected:
-  ~Steps() override {
-    failingalloc::reset();
-    for (node* head : owned) freepoly(head);
-  }
-  node* own(node* head) {
-    owned.push_back(head);
-    return head;
-  }
-  std::vector<node*> owned;
-};
+class Steps : public ownedlists {};
 
 struct insertcase {
   const char* name;
