@@ -45,7 +45,10 @@ test('a session by keyboard alone, paste included', async () => {
   await page.keyboard.press('Enter');
   await settled(page);
   assert.equal(await page.locator('#step-position').textContent(), 'Step 4 of 5');
-  await tabto(page, 'Step 1: 1 5 3');
+  // The step list is one tab stop, at the step shown; the arrows move in it.
+  await tabto(page, 'Step 4: 2');
+  await page.keyboard.press('Home');
+  await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Space');
   await settled(page);
   assert.equal(await page.locator('#step-position').textContent(), 'Step 1 of 5');
