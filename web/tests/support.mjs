@@ -237,6 +237,8 @@ export async function openpage(context, url, fragment = '', { keep = false } = {
   const page = await context.newPage();
   if (!keep) {
     await page.addInitScript(() => {
+      // Firefox runs this in the first about:blank too, which has no storage.
+      if (location.protocol !== 'http:') return;
       if (sessionStorage.getItem('polyadd-test-fresh')) return;
       sessionStorage.setItem('polyadd-test-fresh', '1');
       localStorage.clear();
