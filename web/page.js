@@ -280,10 +280,12 @@ function renderrows() {
 
 // Moves the list's focus to `step`, drawing its row first.
 function focusrow(step) {
-  focusstep = Math.max(0, Math.min(step, session.entries.length));
-  revealstep(focusstep);
+  const target = Math.max(0, Math.min(step, session.entries.length));
+  focusstep = target;
+  revealstep(target);
   renderrows();
-  ui.steps.querySelector(`button[data-step="${focusstep}"]`)?.focus();
+  focusstep = target;
+  ui.steps.querySelector(`button[data-step="${target}"]`)?.focus();
 }
 
 // Scrolls the step shown into view when it is out of it.
@@ -360,7 +362,11 @@ let saidprogress = 0;
 let saidbefore = null;
 function progress(done, total) {
   if (done === null) {
-    if (saidbefore !== null) say(saidbefore.text, saidbefore.problem);
+    // Put back what was said before, unless something was said since.
+    if (saidbefore !== null && ui.status.textContent === saidbefore.progress) {
+      ui.status.textContent = saidbefore.text;
+      ui.status.classList.toggle('problem', saidbefore.problem);
+    }
     saidprogress = 0;
     saidbefore = null;
     return;
@@ -370,7 +376,10 @@ function progress(done, total) {
   if (now - saidprogress < 400) return;
   saidprogress = now;
   saidbefore ??= { text: ui.status.textContent, problem: ui.status.classList.contains('problem') };
-  say(`Working: ${done.toLocaleString('en')} of ${total.toLocaleString('en')} steps…`);
+  // The status line's action, if any (Undo), stays.
+  saidbefore.progress = `Working: ${done.toLocaleString('en')} of ${total.toLocaleString('en')} steps…`;
+  ui.status.textContent = saidbefore.progress;
+  ui.status.classList.remove('problem');
 }
 
 function move(change) {
@@ -568,6 +577,10 @@ function wire() {
     if (!button) return;
     focusstep = Number(button.dataset.step);
     move({ type: 'go', step: focusstep });
+  });
+  ui.steps.addEventListener('focusin', (event) => {
+    const step = event.target.dataset?.step;
+    if (step !== undefined) focusstep = Number(step);
   });
   // One tab stop for the whole list; the arrows, Page Up and Down, Home and
   // End move within it.
