@@ -11,48 +11,38 @@ const promptof = (line) => line.match(prompt)?.[1] ?? null;
 
 // Follows a run's transcript ({ kind: 'out' | 'err' | 'echo', text }, the
 // last segment still growing) as it grows; `prompts(k)` is what the k-th
-// line read (1-based) answered.
+// line read (1-based) answered. Only where the echoes are is indexed: a
+// line's prompts are read from the output around its own echo, so that a
+// row drawn costs the same after 10 steps or 10,000.
 export class Answered {
   constructor() {
-    this.done = 0; // segments read to the end
-    this.steps = []; // the prompts of each line already followed by another
-    this.current = null; // the prompts of the line being read, so far
-    this.partial = ''; // output since the last line end
-  }
-
-  // Reads the segments that can no longer grow.
-  update(transcript) {
-    for (; this.done < transcript.length - 1; this.done++) this.read(transcript[this.done]);
-    return this;
-  }
-
-  read(segment) {
-    if (segment.kind === 'echo') {
-      if (this.current) this.steps.push(this.current);
-      const waiting = promptof(this.partial);
-      this.current = waiting ? [waiting] : [];
-      this.partial = '';
-      return;
-    }
-    const lines = (this.partial + segment.text).split('\n');
-    this.partial = lines.pop();
-    if (!this.current) return;
-    for (const line of lines) {
-      const found = promptof(line);
-      if (found) this.current.push(found);
-    }
+    this.scanned = 0; // segments indexed (a segment's kind never changes)
+    this.echoes = []; // the index of each line's echo
   }
 
   // The prompts the `line`-th line read answered, or null when it has not
   // been read.
   prompts(line, transcript) {
-    this.update(transcript);
-    if (line <= this.steps.length) return this.steps[line - 1];
-    if (line !== this.steps.length + 1) return null;
-    // The line being read: with what the last segment has said so far.
-    const copy = Object.assign(new Answered(), this, { steps: [], current: this.current && [...this.current] });
-    const last = transcript[transcript.length - 1];
-    if (last) copy.read(last);
-    return last?.kind === 'echo' && this.current ? copy.steps[0] : copy.current;
+    for (; this.scanned < transcript.length; this.scanned++) {
+      if (transcript[this.scanned].kind === 'echo') this.echoes.push(this.scanned);
+    }
+    const at = this.echoes[line - 1];
+    if (at === undefined) return null;
+    // The prompt the program waited at: its output's last line before the echo.
+    let before = '';
+    for (let index = at - 1; index >= 0 && transcript[index].kind !== 'echo'; index--) {
+      before = transcript[index].text + before;
+      if (before.includes('\n')) break;
+    }
+    const waiting = promptof(before.slice(before.lastIndexOf('\n') + 1));
+    // Then every prompt written up to the next echo, but the last line: the
+    // prompt waiting for the next line, unless ended by a line end.
+    let after = '';
+    for (let index = at + 1; index < transcript.length && transcript[index].kind !== 'echo'; index++) {
+      after += transcript[index].text;
+    }
+    const lines = after.split('\n');
+    lines.pop();
+    return [...(waiting ? [waiting] : []), ...lines.map(promptof).filter(Boolean)];
   }
 }
