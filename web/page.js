@@ -248,6 +248,7 @@ function steprow(step, entry, shown, count) {
     answers.className = 'prompts';
     answers.id = `step-prompts-${step}`;
     answers.textContent = `answers ${prompts.join(', ')}`;
+    answers.title = answers.textContent; // in full where the row cuts it short
     button.setAttribute('aria-describedby', answers.id);
     item.append(answers);
   }
