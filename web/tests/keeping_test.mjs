@@ -42,7 +42,21 @@ describe('the session kept in the browser', () => {
     // Kept under the page's own path.
     const keys = await page.evaluate(() => Object.keys(localStorage));
     assert.deepEqual(keys, ['polyadd:session:/']);
+    // What is kept there is data too: anything but a session is set aside.
     await page.close();
+    for (const kept of ['{"entries":["1",2],"shown":1}', '{"entries":["1"],"shown":5}', 'not json', '[]']) {
+      const other = await browser().context.newPage();
+      await other.addInitScript((text) => {
+        if (location.protocol === 'http:') localStorage.setItem('polyadd:session:/', text);
+      }, kept);
+      const errors = [];
+      other.on('pageerror', (error) => errors.push(error));
+      await other.goto(server().url);
+      await settled(other);
+      assert.equal(await position(other), 'Step 0 of 0', kept);
+      assert.deepEqual(errors.map(String), []);
+      await other.close();
+    }
   });
 
   test('a storage that refuses everything leaves the page working, and says so once', async () => {
