@@ -105,6 +105,12 @@ export class Run {
     return this.inputended || (this.queue.length > 0 && this.queue[0].bytes !== null);
   }
 
+  // How many of the lines (and End input) fed were never begun: once the
+  // program has ended, those it will never read.
+  unread() {
+    return this.queue.filter((item) => item.end || item.bytes === null).length;
+  }
+
   take(size) {
     const first = this.queue[0];
     if (first.end) {

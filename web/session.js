@@ -152,8 +152,10 @@ export class Session {
   //   { type: 'lines', lines }   lines typed or pasted, at the step shown
   //   { type: 'end' }            End input, at the step shown
   //   { type: 'go', step }       show another step
-  //   { type: 'open', entries }  a new session: a link's or a file's entries,
-  //                              shown at their last step
+  //   { type: 'open', entries, step }
+  //                              a new session: a link's, a file's or a kept
+  //                              one's entries, shown at `step` (the last
+  //                              step when none is given)
   //   { type: 'restart' }        an empty session
   // Each waits for the one before it.
   move(change) {
@@ -217,7 +219,13 @@ export class Session {
         this.kept.clear();
         this.run = null;
         [this.run, this.shown] = await this.runbefore(0);
-        return this.showstep(this.entries.length, token);
+        // Through to the end first, so that lines past the program's end
+        // are found (and dropped) before any step is shown.
+        await this.showstep(this.entries.length, token);
+        if (change.step !== undefined && change.step < this.shown) {
+          return this.showstep(Math.max(0, change.step), token);
+        }
+        return;
       default:
         throw new Error(`no such move: ${change.type}`);
     }
@@ -267,6 +275,7 @@ export class Session {
     // cancelled move leaves the furthest step reached; a run from further
     // back replaces the shown one only once it arrives.
     const inplace = run === this.run;
+    const wasfinished = run.finished;
     try {
       while (at < step && !run.finished) {
         const count = Math.min(this.batch, step - at);
@@ -278,7 +287,22 @@ export class Session {
       if (!inplace) this.keep(run, at);
       throw error;
     }
-    at = step; // entries past the program's end are never read
+    if (run.finished) {
+      // Entries past the program's end are never read: they are no steps.
+      // (Those of the last batch fed are counted by the run.)
+      const read = wasfinished ? at : at - (run.unread?.() ?? 0);
+      if (read < this.entries.length) {
+        const dropped = this.entries.length - read;
+        this.entries.length = read;
+        for (const kept of this.kept.keys()) if (kept > read) this.kept.delete(kept);
+        this.onproblem(
+          `The program ended at step ${read}; the ${dropped === 1 ? 'line' : `${dropped} lines`} after it ` +
+            `${dropped === 1 ? 'was' : 'were'} not sent. Start again to go on.`,
+        );
+      }
+      step = Math.min(step, read);
+    }
+    at = step;
     if (!inplace) {
       if (this.run) this.keep(this.run, this.shown);
       this.run = run;

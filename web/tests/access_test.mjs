@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { pathToFileURL } from 'node:url';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { nativeoutput, openpage, paste, settled, site, usebrowser } from './support.mjs';
+import { consoletext, nativeoutput, openpage, paste, settled, site, typeline, usebrowser } from './support.mjs';
 
 const { browser, server } = usebrowser();
 
@@ -45,7 +45,10 @@ test('a session by keyboard alone, paste included', async () => {
   await page.keyboard.press('Enter');
   await settled(page);
   assert.equal(await page.locator('#step-position').textContent(), 'Step 4 of 5');
-  await tabto(page, 'Step 1: 1 5 3');
+  // The step list is one tab stop, at the step shown; the arrows move in it.
+  await tabto(page, 'Step 4: 2');
+  await page.keyboard.press('Home');
+  await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Space');
   await settled(page);
   assert.equal(await page.locator('#step-position').textContent(), 'Step 1 of 5');
@@ -95,5 +98,146 @@ test('opened from disk, it says in one line how to serve it', async () => {
   const text = (await status.innerText()).trim();
   assert.match(text, /make web/);
   assert.match(text, /http\.server/);
+  await page.close();
+});
+
+const focused = (page) =>
+  page.evaluate(() => ({
+    body: document.activeElement === document.body || document.activeElement === null,
+    name: document.activeElement?.getAttribute('aria-label') || document.activeElement?.textContent,
+  }));
+
+test('the focus never falls to the page, and the step list is one tab stop', async () => {
+  const page = await openpage(browser().context, server().url, '#in=' + encodeURIComponent('1 5 3\n3 4 2\n5'));
+  // The list holds one tab stop, at the step shown; arrows, Home and End move it.
+  assert.equal(await page.locator('#steps button[tabindex="0"]').count(), 1);
+  await tabto(page, 'Step 3: 5');
+  for (const [key, name] of [['Home', 'Start'], ['ArrowDown', 'Step 1: 1 5 3'], ['End', 'Step 3: 5'], ['ArrowUp', 'Step 2: 3 4 2']]) {
+    await page.keyboard.press(key);
+    assert.equal((await focused(page)).name, name === 'Start' ? 'Step 0: Start' : name, key);
+  }
+  // Enter on a step shows it, and the focus stays on it.
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.equal(await page.locator('#step-position').textContent(), 'Step 2 of 3');
+  assert.deepEqual(await focused(page), { body: false, name: 'Step 2: 3 4 2' });
+  // Shift+Tab leaves the list at once, for the control before it.
+  await page.keyboard.press('Shift+Tab');
+  assert.equal((await focused(page)).name, 'Forward one step');
+
+  // Back until step 0, where Back is disabled.
+  await page.getByRole('button', { name: 'Back one step' }).focus();
+  for (let press = 0; press < 2; press++) {
+    await page.keyboard.press('Enter');
+    await settled(page);
+  }
+  assert.equal(await page.locator('#step-position').textContent(), 'Step 0 of 3');
+  assert.equal((await focused(page)).body, false, 'after Back reached step 0');
+  // End input, which disables itself and the answer box.
+  await page.getByRole('button', { name: 'End input', exact: true }).focus();
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.deepEqual(await focused(page), { body: false, name: 'Start again' });
+  // A dialog hands the focus back (asked with more than one step).
+  await page.getByRole('button', { name: 'Back one step' }).click();
+  await settled(page);
+  for (const line of ['1', '2']) await typeline(page, line);
+  await page.getByRole('button', { name: 'Start again' }).focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('dialog').waitFor();
+  await page.keyboard.press('Escape');
+  await page.getByRole('dialog').waitFor({ state: 'hidden' });
+  assert.deepEqual(await focused(page), { body: false, name: 'Start again' });
+  await page.close();
+});
+
+test('each step reads as the answer sent and the prompts it answered, in the program\'s words', async () => {
+  const rtl = '1 5 \u05d0';
+  const lines = ['1 5 3', '3', '4', '2', '3\u202e 2', '\u200b1', rtl, 'abc'];
+  const page = await openpage(browser().context, server().url, '#in=' + encodeURIComponent(lines.join('\n')));
+  const choice = 'Enter Your Choice';
+  const expected = [
+    ['Step 1: 1 5 3', [choice, 'Enter New Co-efficient', 'Enter New Exponent']],
+    ['Step 2: 3', [choice]],
+    ['Step 3: 4', ['Enter New Co-efficient']],
+    ['Step 4: 2', ['Enter New Exponent']],
+    ['Step 5: 3⟨U+202E⟩ 2', [choice, 'Enter New Co-efficient']],
+    ['Step 6: ⟨U+200B⟩1', [choice]],
+    [`Step 7: ${rtl}`, [choice, 'Enter New Co-efficient', 'Enter New Exponent']],
+    ['Step 8: abc', [choice]],
+  ];
+  for (const [name, prompts] of expected) {
+    const button = page.getByRole('button', { name, exact: true });
+    const description = await button.evaluate((element) =>
+      document.getElementById(element.getAttribute('aria-describedby'))?.textContent,
+    );
+    assert.equal(description, `answers ${prompts.join(', ')}`, name);
+  }
+  // The transcript shows the answers as sent, too, and a right-to-left one
+  // in the order it was typed, isolated.
+  const console = await consoletext(page);
+  assert.ok(console.includes('3⟨U+202E⟩ 2\n'));
+  assert.ok(console.includes('⟨U+200B⟩1\n'));
+  for (const where of ['#transcript', '#steps']) {
+    const shown = page.locator(`${where} .ltr`).filter({ hasText: rtl });
+    assert.equal(await shown.first().getAttribute('dir'), 'ltr', where);
+    assert.equal(await shown.first().evaluate((element) => getComputedStyle(element).unicodeBidi), 'isolate-override');
+  }
+  // Typing at an earlier step warns that the later steps go.
+  await page.getByRole('button', { name: 'Step 2: 3', exact: true }).click();
+  await settled(page);
+  const box = page.getByRole('textbox', { name: 'Answer' });
+  const warning = await box.evaluate((element) => document.getElementById(element.getAttribute('aria-describedby')).textContent);
+  assert.equal(warning, 'You are at step 2 of 8: an answer sent here replaces steps 3 to 8.');
+  // The step shown is scrolled into view in the list.
+  const inview = await page.locator('#steps').evaluate((list) => {
+    const row = list.querySelector('[aria-current="step"]').getBoundingClientRect();
+    const box = list.getBoundingClientRect();
+    return row.top >= box.top && row.bottom <= box.bottom;
+  });
+  assert.ok(inview);
+  await page.close();
+});
+
+test('in both colour schemes the console has an edge and the focused step is plain to see', async () => {
+  const page = await openpage(browser().context, server().url, '#in=' + encodeURIComponent('1 5 3\n2'));
+  for (const scheme of ['light', 'dark']) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.getByRole('button', { name: 'Step 1: 1 5 3' }).focus();
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowDown');
+    const look = await page.evaluate(() => {
+      const style = (element) => getComputedStyle(element);
+      const console = style(document.getElementById('console'));
+      const row = style(document.activeElement);
+      return {
+        paper: style(document.body).backgroundColor,
+        edge: [console.borderTopStyle, console.borderTopWidth, console.borderTopColor],
+        ring: [row.outlineStyle, parseFloat(row.outlineWidth), row.outlineColor],
+        ground: row.backgroundColor,
+        name: document.activeElement.getAttribute('aria-label'),
+      };
+    });
+    assert.equal(look.name, 'Step 1: 1 5 3');
+    assert.equal(look.edge[0], 'solid', scheme);
+    assert.notEqual(look.edge[2], look.paper, `${scheme}: the console's edge stands out from the page`);
+    assert.equal(look.ring[0], 'solid', scheme);
+    assert.ok(look.ring[1] >= 3, `${scheme}: a ring of ${look.ring[1]}px`);
+    assert.notEqual(look.ring[2], look.paper);
+    assert.notEqual(look.ground, look.paper, `${scheme}: the focused row has a ground of its own`);
+  }
+  await page.close();
+});
+
+test('on a phone\'s width the drawing comes just after the answer box', async () => {
+  const page = await openpage(browser().context, server().url, '#in=' + encodeURIComponent('1 5 3\n3 4 2'));
+  await page.setViewportSize({ width: 390, height: 844 });
+  const [answer, drawing] = await Promise.all(
+    [page.getByRole('textbox', { name: 'Answer' }), page.getByRole('img', { name: /The lists after step 2/ })].map(
+      (locator) => locator.boundingBox(),
+    ),
+  );
+  const gap = drawing.y - (answer.y + answer.height);
+  assert.ok(gap >= 0 && gap < 120, `${gap}px between the answer box and the drawing`);
   await page.close();
 });

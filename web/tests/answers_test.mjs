@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import {
+  copiedlink,
   drawnlists,
   endinput,
   native,
@@ -126,8 +127,6 @@ describe('a session of 10,000 steps', () => {
       'Polynomial one (5,000 terms): 1x^10000, 4,997 more terms, 4x^5002, 5x^5001, end. ' +
         'Polynomial two: no terms. Last sum: no terms. Just placed: 5x^5001 in polynomial one.',
     );
-    // A link to so long a session is not offered; saving its answers is.
-    assert.match(await page.locator('#step-link-note').textContent(), /too long for a link/);
     assert.equal((await savedanswers(page)).toString(), lines.join('\n') + '\n');
 
     // Back, to step 1 and forward again show what the native program shows.
@@ -135,6 +134,17 @@ describe('a session of 10,000 steps', () => {
     await settled(page);
     assert.equal(await position(page), `Step ${steps - 1} of ${steps}`);
     assert.equal((await drawnlists(page)).one.boxes.at(-1).expo, '5002');
+
+    // Its link opens, at that step, with the last step still there.
+    const link = await copiedlink(page);
+    const reopened = await openpage(browser().context, link);
+    assert.equal(await position(reopened), `Step ${steps - 1} of ${steps}`);
+    assert.deepEqual(await drawnlists(reopened), await drawnlists(page));
+    await reopened.getByRole('button', { name: 'Forward one step' }).click();
+    await settled(reopened);
+    assert.equal((await drawnlists(reopened)).one.boxes.at(-1).expo, '5001');
+    assert.deepEqual(reopened.errors.map(String), []);
+    await reopened.close();
     await page.locator('#steps').evaluate((list) => (list.scrollTop = 0));
     await page.getByRole('button', { name: 'Step 1: 1', exact: true }).click();
     await settled(page);

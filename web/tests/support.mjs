@@ -230,8 +230,20 @@ export function nativebeforewait(lines) {
 }
 
 // The page, loaded and showing the menu; `fragment` is a link's part after #.
-export async function openpage(context, url, fragment = '') {
+// The pages of a file share one origin, and so the session the page keeps in
+// the browser: a new page starts from none unless `keep` says otherwise
+// (a reload of the same tab keeps it either way).
+export async function openpage(context, url, fragment = '', { keep = false } = {}) {
   const page = await context.newPage();
+  if (!keep) {
+    await page.addInitScript(() => {
+      // Firefox runs this in the first about:blank too, which has no storage.
+      if (location.protocol !== 'http:') return;
+      if (sessionStorage.getItem('polyadd-test-fresh')) return;
+      sessionStorage.setItem('polyadd-test-fresh', '1');
+      localStorage.clear();
+    });
+  }
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   page.on('console', (message) => {
@@ -278,6 +290,24 @@ export async function paste(page, text) {
 // What the clipboard holds (what "Copy link", say, put there).
 export function clipboardtext(page) {
   return page.evaluate(() => navigator.clipboard.readText());
+}
+
+// What "Copy link" copies, once the field Link shows it too (a link too
+// long to make leaves both as they were).
+export async function copiedlink(page) {
+  const field = page.getByRole('textbox', { name: 'Link' });
+  if ((await field.getAttribute('readonly')) === null) throw new Error('the field Link is not read-only');
+  await field.evaluate((input) => (input.value = ''));
+  await page.getByRole('button', { name: 'Copy link' }).click();
+  let link = '';
+  for (let tries = 0; tries < 200 && !link; tries++) {
+    await page.waitForTimeout(50);
+    link = await field.inputValue();
+  }
+  if (!link) throw new Error('Copy link showed no link');
+  const copied = await clipboardtext(page);
+  if (copied !== link) throw new Error(`the clipboard holds ${copied.slice(0, 80)}, not the link shown`);
+  return link;
 }
 
 export async function endinput(page) {

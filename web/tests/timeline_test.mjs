@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import {
   consoletext,
+  copiedlink,
   endinput,
   nativebeforewait,
   nativeoutput,
@@ -17,6 +18,7 @@ import {
 const session = ['1 3 2', '5', '1', '9', '7', 'oops', '3 1 1', '5', '2'];
 
 const { browser, server } = usebrowser();
+
 
 // What a step looks like: the console as read, and the drawing.
 async function snapshot(page) {
@@ -85,19 +87,26 @@ describe('the timeline', () => {
       await settled(page);
     }
     const there = await snapshot(page);
-    const href = await page.getByRole('link', { name: 'Link to this step' }).getAttribute('href');
-    const reopened = await openpage(browser().context, server().url, href);
+    const href = await copiedlink(page);
+    assert.equal(page.url(), server().url, 'Copy link never navigates');
+    assert.equal(await page.locator('#step-position').textContent(), 'Step 5 of 9');
+    const reopened = await openpage(browser().context, href);
     const again = await snapshot(reopened);
     assert.equal(again.console, there.console);
     assert.equal(again.drawing, there.drawing);
-    assert.equal(await reopened.locator('#step-position').textContent(), 'Step 5 of 5');
+    // At that step, with every later step there.
+    assert.equal(await reopened.locator('#step-position').textContent(), 'Step 5 of 9');
     assert.ok((await savedoutput(reopened)).equals(await savedoutput(page)));
+    await reopened.getByRole('button', { name: 'Forward one step' }).click();
+    await settled(reopened);
+    assert.equal(await reopened.locator('#step-position').textContent(), 'Step 6 of 9');
+    assert.ok((await savedoutput(reopened)).equals(nativebeforewait(session.slice(0, 6))));
 
     // End input travels too.
     await endinput(reopened);
-    const ended = await reopened.getByRole('link', { name: 'Link to this step' }).getAttribute('href');
-    const third = await openpage(browser().context, server().url, ended);
-    assert.ok((await savedoutput(third)).equals(nativeoutput(session.slice(0, 5))));
+    const ended = await copiedlink(reopened);
+    const third = await openpage(browser().context, ended);
+    assert.ok((await savedoutput(third)).equals(nativeoutput(session.slice(0, 6))));
     assert.ok(await third.getByRole('textbox', { name: 'Answer' }).isDisabled());
     for (const opened of [page, reopened, third]) await opened.close();
   });
@@ -127,7 +136,7 @@ describe('links are data', () => {
 
   test('a link too long or malformed says so in one line and opens an empty session', async () => {
     const cases = [
-      ['#in=' + '1%0A'.repeat(4000), /too long/],
+      ['#in=' + '1%0A'.repeat(11000), /too long/],
       ['#in=%E0%A4%A', /malformed/],
       ['#in=1&in=2', /malformed/],
       ['#answers=1', /malformed/],

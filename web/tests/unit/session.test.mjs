@@ -36,10 +36,17 @@ class FakeRun {
   }
   // Lines after the end are never read.
   async feedmany(lines) {
-    for (const line of lines) {
-      if (this.finished) break;
+    this.left = 0;
+    for (const [index, line] of lines.entries()) {
+      if (this.finished) {
+        this.left = lines.length - index;
+        break;
+      }
       await (line === endofinput ? this.end() : this.feed(line));
     }
+  }
+  unread() {
+    return this.left ?? 0;
   }
 }
 
@@ -167,6 +174,40 @@ describe('the session', () => {
       assertconsistent(session);
     }
     assert.deepEqual(session.entries, ['1', '7 7']);
+  });
+
+  test('a session opens at the step asked for, with every later step there', async () => {
+    for (const [entries, step] of [[lines(40), 12], [lines(600), 1], [[...lines(5), endofinput], 0], [lines(3), 3]]) {
+      const { session } = makesession();
+      await session.move({ type: 'open', entries, step });
+      assert.deepEqual([session.shown, session.entries], [step, entries]);
+      assertconsistent(session);
+      await session.move({ type: 'go', step: entries.length });
+      assertconsistent(session);
+    }
+  });
+
+  test('lines past the program\'s end are no steps, however they come', async () => {
+    const cases = [
+      // [entries opened, at step, lines pasted after, entries kept]
+      [['1', '6', '2', '4'], undefined, [], ['1', '6']],
+      [[...lines(700), '6', ...lines(300)], 5, [], [...lines(700), '6']],
+      [['2', endofinput, '1'], 1, [], ['2', endofinput]],
+      [['1 5 3'], undefined, ['2', '6', '4', '5'], ['1 5 3', '2', '6']],
+    ];
+    for (const [entries, step, pasted, kept] of cases) {
+      const { session, seen } = makesession();
+      await session.move({ type: 'open', entries, step });
+      if (pasted.length) await session.move({ type: 'lines', lines: pasted });
+      assert.deepEqual(session.entries, kept);
+      assert.equal(session.shown, Math.min(step ?? Infinity, kept.length));
+      assert.match(seen.problems.at(-1), /(program ended at step \d+; the .* not sent|program has ended)/);
+      assertconsistent(session);
+      await session.move({ type: 'go', step: kept.length });
+      assert.equal(session.shown, kept.length);
+      await idle(session);
+      assertconsistent(session);
+    }
   });
 
   test('opening a long session gives the page turns, says how far it is, and steps back a short way', async () => {

@@ -1,0 +1,221 @@
+// Nothing thrown away unasked: the session kept over a reload, Start again
+// asked and undone, a link that meets a kept session, lines sent after the
+// program's end, a session too long for a link, and a program that fails to
+// load.
+import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+import {
+  copiedlink,
+  nativebeforewait,
+  openpage,
+  paste,
+  savedoutput,
+  serve,
+  settled,
+  site,
+  typeline,
+  usebrowser,
+} from './support.mjs';
+
+const { browser, server } = usebrowser();
+const position = (page) => page.locator('#step-position').textContent();
+const status = (page) => page.getByRole('status').innerText();
+const focusedname = (page) =>
+  page.evaluate(() => document.activeElement?.getAttribute('aria-label') || document.activeElement?.textContent);
+
+describe('the session kept in the browser', () => {
+  test('a reload reopens the session at the step shown', async () => {
+    const page = await openpage(browser().context, server().url);
+    const typed = ['1 5 3', '3 4 2', '5', '2'];
+    for (const line of typed) await typeline(page, line);
+    await page.getByRole('button', { name: 'Back one step' }).click();
+    await settled(page);
+    const before = await savedoutput(page);
+    await page.reload();
+    await settled(page);
+    assert.equal(await position(page), 'Step 3 of 4');
+    assert.ok((await savedoutput(page)).equals(before));
+    assert.ok(before.equals(nativebeforewait(typed.slice(0, 3))));
+    // Kept under the page's own path.
+    const keys = await page.evaluate(() => Object.keys(localStorage));
+    assert.deepEqual(keys, ['polyadd:session:/']);
+    // What is kept there is data too: anything but a session is set aside.
+    await page.close();
+    for (const kept of ['{"entries":["1",2],"shown":1}', '{"entries":["1"],"shown":5}', 'not json', '[]']) {
+      const other = await browser().context.newPage();
+      await other.addInitScript((text) => {
+        if (location.protocol === 'http:') localStorage.setItem('polyadd:session:/', text);
+      }, kept);
+      const errors = [];
+      other.on('pageerror', (error) => errors.push(error));
+      await other.goto(server().url);
+      await settled(other);
+      assert.equal(await position(other), 'Step 0 of 0', kept);
+      assert.deepEqual(errors.map(String), []);
+      await other.close();
+    }
+  });
+
+  test('a storage that refuses everything leaves the page working, and says so once', async () => {
+    const page = await browser().context.newPage();
+    await page.addInitScript(() => {
+      if (location.protocol === 'http:') localStorage.clear();
+      Storage.prototype.setItem = () => {
+        throw new DOMException('full', 'QuotaExceededError');
+      };
+    });
+    await page.goto(server().url);
+    await settled(page);
+    for (const line of ['1 5 3', '2']) await typeline(page, line);
+    assert.equal(await position(page), 'Step 2 of 2');
+    assert.match(await status(page), /could not be kept for a reload \(QuotaExceededError\)/);
+    assert.ok((await savedoutput(page)).equals(nativebeforewait(['1 5 3', '2'])));
+    await page.close();
+  });
+
+  test('Start again asks before dropping more than one step, and Undo brings the session back', async () => {
+    const page = await openpage(browser().context, server().url);
+    const startagain = page.getByRole('button', { name: 'Start again' });
+    const dialog = page.getByRole('dialog');
+    await typeline(page, '1 5 3');
+    // One step goes without asking.
+    await startagain.click();
+    await settled(page);
+    assert.equal(await dialog.count(), 0);
+    assert.equal(await position(page), 'Step 0 of 0');
+
+    for (const line of ['1 5 3', '3 4 2', '5']) await typeline(page, line);
+    const before = await savedoutput(page);
+    for (const [choice, expected] of [['Cancel', 'Step 3 of 3'], ['Drop the session', 'Step 0 of 0']]) {
+      await startagain.click();
+      await dialog.waitFor();
+      assert.match(await dialog.innerText(), /drops the session of 3 steps/);
+      await dialog.getByRole('button', { name: choice }).click();
+      await settled(page);
+      assert.equal(await position(page), expected, choice);
+      assert.notEqual(await focusedname(page), null, 'the focus is on a control again');
+      assert.equal(await page.evaluate(() => document.activeElement === document.body), false);
+    }
+    await page.getByRole('button', { name: 'Undo' }).click();
+    await settled(page);
+    assert.equal(await position(page), 'Step 3 of 3');
+    assert.ok((await savedoutput(page)).equals(before));
+    await page.close();
+  });
+
+  test('a link never replaces the kept session unasked', async () => {
+    const first = await openpage(browser().context, server().url);
+    for (const line of ['1 5 3', '3 4 2']) await typeline(first, line);
+    const kept = await savedoutput(first);
+    await first.close();
+    const link = '#in=' + encodeURIComponent('1 9 9');
+    for (const [choice, expected] of [['Keep this session', 'Step 2 of 2'], ['Open the link', 'Step 1 of 1']]) {
+      const page = await openpage(browser().context, server().url, link, { keep: true });
+      const dialog = page.getByRole('dialog');
+      await dialog.waitFor();
+      assert.match(await dialog.innerText(), /This link opens a session of 1 step, at step 1\. The page has a session of 2 steps/);
+      await dialog.getByRole('button', { name: choice }).click();
+      await settled(page);
+      assert.equal(await position(page), expected, choice);
+      assert.equal(new URL(page.url()).hash, '', 'a reload opens what is kept, not the link again');
+      if (choice === 'Open the link') {
+        assert.ok((await savedoutput(page)).equals(nativebeforewait(['1 9 9'])));
+        await page.getByRole('button', { name: 'Undo' }).click();
+        await settled(page);
+      }
+      assert.ok((await savedoutput(page)).equals(kept), 'the kept session, whole');
+      await page.close();
+    }
+  });
+});
+
+describe('lines sent after the program has ended', () => {
+  test('are no steps, from a link or a paste, and Start again is offered', async () => {
+    const cases = [
+      ['#in=' + encodeURIComponent('1 5 3\n6\n2\n4'), [], ['1 5 3', '6'], /ended at step 2; the 2 lines after it were not sent/],
+      ['', ['1 5 3', '6\n3 4 2\n'], ['1 5 3', '6'], /has ended/],
+    ];
+    for (const [fragment, typed, steps, complaint] of cases) {
+      const page = await openpage(browser().context, server().url, fragment);
+      for (const text of typed) {
+        if (text.includes('\n')) await paste(page, text);
+        else await typeline(page, text);
+      }
+      assert.equal(await position(page), `Step ${steps.length} of ${steps.length}`);
+      assert.match(await status(page), complaint);
+      await page.waitForFunction(() => document.activeElement?.id === 'start-again');
+      assert.equal(await focusedname(page), 'Start again');
+      const output = (await savedoutput(page)).toString();
+      assert.ok(output.endsWith(' EXIT FROM PROGRAM \n'));
+      assert.equal(output.match(/Enter Your Choice/g).length, 2, 'nothing was read after 6');
+      await page.close();
+    }
+  });
+});
+
+describe('a session too long for a link', () => {
+  test('says so when the link is asked for, and offers Save answers', async () => {
+    const page = await openpage(browser().context, server().url);
+    // Random answers, each refused by the program as a whole (so that none
+    // ends it): they do not compress into a link that would open.
+    const lines = Array.from({ length: 4000 }, () => 'x' + Math.random().toString(36).slice(2) + Math.random().toString(36).slice(2));
+    const scratch = mkdtempSync(join(tmpdir(), 'polyadd-keeping-'));
+    writeFileSync(join(scratch, 'random.txt'), lines.join('\n') + '\n');
+    const [chooser] = await Promise.all([
+      page.waitForEvent('filechooser'),
+      page.getByRole('button', { name: 'Open answers' }).click(),
+    ]);
+    await chooser.setFiles(join(scratch, 'random.txt'));
+    await settled(page);
+    assert.equal(await position(page), 'Step 4000 of 4000');
+    await page.getByRole('button', { name: 'Copy link' }).click();
+    await page.waitForFunction(() => /too long for a link/.test(document.getElementById('status').textContent));
+    assert.match(await status(page), /too long for a link that opens again: use Save answers/);
+    assert.equal(await focusedname(page), 'Save answers');
+    assert.equal(await page.getByRole('textbox', { name: 'Link' }).inputValue(), '');
+    rmSync(scratch, { recursive: true, force: true });
+    await page.close();
+  });
+});
+
+// A module whose import the program's polyadd.js does not provide: what a
+// cached polyadd.js meeting a newer polyadd.wasm looks like.
+const mismatched = Buffer.from([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // the magic number, version 1
+  0x01, 0x04, 0x01, 0x60, 0x00, 0x00, // one type: () -> ()
+  0x02, 0x14, 0x01, 0x03, 0x65, 0x6e, 0x76, 0x0c, ...Buffer.from('polyadd_gone'), 0x00, 0x00, // import env.polyadd_gone
+]);
+
+describe('a program that fails to load', () => {
+  const cases = [
+    ['a polyadd.wasm of another build', 'polyadd.wasm', mismatched, /did not start .*different builds/],
+    ['a polyadd.wasm that is not WebAssembly', 'polyadd.wasm', Buffer.from('<html>not found</html>'), /polyadd\.wasm\) did not load/],
+    ['no polyadd.js', 'polyadd.js', null, /polyadd\.js\) did not load/],
+  ];
+  for (const [name, file, bytes, complaint] of cases) {
+    test(`${name}: says so in one line, with Try again`, async () => {
+      const root = mkdtempSync(join(tmpdir(), 'polyadd-broken-'));
+      cpSync(site, root, { recursive: true });
+      if (bytes) writeFileSync(join(root, file), bytes);
+      else rmSync(join(root, file));
+      const broken = await serve(root);
+      const page = await openpage(browser().context, broken.url);
+      const line = await status(page);
+      assert.match(line, complaint);
+      assert.doesNotMatch(line.trim(), /\n/);
+      assert.equal(await focusedname(page), 'Try again');
+      // Put right, Try again loads the program.
+      cpSync(join(site, file), join(root, file));
+      await page.getByRole('button', { name: 'Try again' }).click();
+      await page.getByRole('textbox', { name: 'Answer' }).and(page.locator(':enabled')).waitFor();
+      await typeline(page, '1 5 3');
+      assert.ok((await savedoutput(page)).equals(nativebeforewait(['1 5 3'])));
+      await page.close();
+      await broken.close();
+      rmSync(root, { recursive: true, force: true });
+    });
+  }
+});
