@@ -1,8 +1,8 @@
 // The session behind the page, without the page: the entries submitted (each
 // a step), the step shown and the run of the program that shows it, moving in
-// time, branching, answers saved and opened, and links. Every change goes
-// through `move`, one at a time; a move in time cancels long work still under
-// way, so that the last thing asked for is what is shown.
+// time, branching, and answers saved and opened (links are link.js's). Every
+// change goes through `move`, one at a time; a move in time cancels long work
+// still under way, so that the last thing asked for is what is shown.
 //
 // A run is made by `makerun()` and has start(), feed(line), end() (each
 // resolving once the program waits for input or has ended) and `finished`.
@@ -11,8 +11,6 @@
 
 // The entry for "End input".
 export const endofinput = null;
-// Longer links are refused: a session that long is better saved than shared.
-export const longestlink = 8000;
 
 export function entrytext(entry) {
   return entry === endofinput ? 'End input' : entry;
@@ -40,57 +38,6 @@ export function parseanswers(text) {
   const lines = text.replace(/^\uFEFF/, '').split(/\r\n|\r|\n/);
   if (lines[lines.length - 1] === '') lines.pop();
   return lines;
-}
-
-// --- links -----------------------------------------------------------------
-
-// The link to the first `step` entries, or null when it would be longer
-// than a link may be.
-export function linkfor(entries, step = entries.length) {
-  let fragment = '';
-  let ended = false;
-  for (let index = 0; index < step; index++) {
-    const entry = entries[index];
-    if (entry === endofinput) {
-      ended = true;
-      continue;
-    }
-    fragment += (index === 0 ? 'in=' : '%0A') + encodeURIComponent(entry);
-    if (fragment.length > longestlink) return null;
-  }
-  if (ended) fragment += (fragment ? '&' : '') + 'end';
-  return fragment.length > longestlink ? null : '#' + fragment;
-}
-
-// The entries a link carries, or a one-line reason it cannot be opened.
-export function parselink(hash) {
-  const fragment = hash.replace(/^#/, '');
-  if (fragment === '') return { entries: [] };
-  if (fragment.length > longestlink) {
-    return {
-      problem: `This link is too long to open (${fragment.length} characters, at most ${longestlink}); an empty session is open instead.`,
-    };
-  }
-  const malformed = {
-    problem:
-      'This link is malformed (it should end in #in=answers, and &end); an empty session is open instead.',
-  };
-  let lines = null;
-  let ended = false;
-  for (const part of fragment.split('&')) {
-    if (part === 'end' && !ended) {
-      ended = true;
-    } else if (part.startsWith('in=') && lines === null) {
-      try {
-        lines = decodeURIComponent(part.slice(3)).split('\n');
-      } catch {
-        return malformed;
-      }
-    } else {
-      return malformed;
-    }
-  }
-  return { entries: [...(lines ?? []), ...(ended ? [endofinput] : [])] };
 }
 
 // --- the session -----------------------------------------------------------

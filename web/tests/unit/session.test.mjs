@@ -7,10 +7,7 @@ import {
   Session,
   answerstext,
   endofinput,
-  linkfor,
-  longestlink,
   parseanswers,
-  parselink,
 } from '../../session.js';
 
 // A stand-in for a run of the program: it ends at End input or at "6", as
@@ -118,30 +115,6 @@ describe('answers in and out', () => {
       ['a\u00e9\n\uFEFFb\n', ['a\u00e9', '\uFEFFb']], // only a leading mark is one
     ];
     for (const [text, expected] of cases) assert.deepEqual(parseanswers(text), expected, JSON.stringify(text));
-  });
-});
-
-describe('links', () => {
-  test('a link carries the entries up to the step, End input too, and opens them again', () => {
-    const cases = [
-      [[], 0, '#'],
-      [['1 5 3', '<b>&', ''], 3, '#in=1%205%203%0A%3Cb%3E%26%0A'],
-      [['1', '2', endofinput], 3, '#in=1%0A2&end'],
-      [['1', '2', endofinput], 2, '#in=1%0A2'],
-    ];
-    for (const [entries, step, link] of cases) {
-      assert.equal(linkfor(entries, step), link);
-      assert.deepEqual(parselink(link).entries, entries.slice(0, step));
-    }
-  });
-
-  test('a session too long for a link has none, and such links are refused', () => {
-    const long = Array(longestlink).fill('1');
-    assert.equal(linkfor(long), null);
-    assert.match(parselink('#in=' + '1%0A'.repeat(3000)).problem, /too long/);
-    for (const hash of ['#in=%E0%A4%A', '#in=1&in=2', '#answers=1', '#end&end']) {
-      assert.match(parselink(hash).problem, /malformed/, hash);
-    }
   });
 });
 
