@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -100,12 +101,13 @@ TEST(InputBuffer, WaitsOnNonBlockingDescriptor) {
   EXPECT_EQ(buffer.error(), 0);
 }
 
-volatile std::sig_atomic_t alarms = 0;
+// Lock-free, so that the handler may count and the writer watch the count.
+std::atomic<int> alarms = 0;
 
 TEST(InputBuffer, RetriesReadsInterruptedBySignals) {
   // A handler without SA_RESTART makes a waiting read fail with EINTR.
   struct sigaction counting {};
-  counting.sa_handler = [](int) { alarms = alarms + 1; };
+  counting.sa_handler = [](int) { ++alarms; };
   ASSERT_EQ(sigaction(SIGALRM, &counting, nullptr), 0);
   alarms = 0;
 
@@ -144,8 +146,14 @@ TEST(InputBuffer, RetriesReadsInterruptedBySignals) {
     } end{channel};
     const itimerval often{{0, 2000}, {0, 2000}};
     ASSERT_EQ(setitimer(ITIMER_REAL, &often, nullptr), 0);
+    // Each piece goes once the waiting read has been interrupted a few times:
+    // on a loaded machine that can take far longer than a few alarm periods.
     for (const char* piece : {"12", " 34\n", "56\n"}) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      const int before = alarms;
+      const auto giveup = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (alarms < before + 5 && std::chrono::steady_clock::now() < giveup) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
       channel.put(piece);
     }
   }
