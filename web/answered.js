@@ -45,4 +45,15 @@ export class Answered {
     lines.pop();
     return [...(waiting ? [waiting] : []), ...lines.map(promptof).filter(Boolean)];
   }
+
+  // What the program wrote while the `line`-th line lasted, or null when it
+  // has not been read.
+  written(line, transcript) {
+    if (this.prompts(line, transcript) === null) return null;
+    let text = '';
+    for (let index = this.echoes[line - 1] + 1; index < transcript.length && transcript[index].kind !== 'echo'; index++) {
+      text += transcript[index].text;
+    }
+    return text;
+  }
 }

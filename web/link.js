@@ -3,7 +3,9 @@
 //
 // A link made here reads #v=1&at=STEP&end&z=ANSWERS, where ANSWERS is the
 // lines joined by \n, compressed (deflate-raw) and written in base64url; `end`
-// only when input was ended, `z` only when there are answers. Links made
+// only when input was ended, `z` only when there are answers. An optional
+// `how=STATEMENT` after `at` opens the panel "How it works" on that step at
+// that statement; links without it read as they always did. Links made
 // before it, #in=LINES&end with the lines percent-encoded, still open, at
 // their last step. Whatever a link holds comes back as data or as a reason in
 // one line, never as an exception.
@@ -27,7 +29,7 @@ const toolong = (length) =>
 const malformed = (why) => `This link is malformed (${why}).`;
 const bigger = `This link's answers are too long to open (over ${longestanswers} bytes).`;
 
-function checked({ lines, ended = false, step }) {
+function checked({ lines, ended = false, step, how = null }) {
   if (!Array.isArray(lines) || lines.some((line) => typeof line !== 'string' || line.includes('\n'))) {
     throw new TypeError('a session is lines of text without line ends');
   }
@@ -36,7 +38,10 @@ function checked({ lines, ended = false, step }) {
   if (!Number.isInteger(step) || step < 0 || step > entries) {
     throw new RangeError(`step ${step} is not one of the session's 0 to ${entries}`);
   }
-  return { lines, ended: Boolean(ended), step };
+  if (how !== null && (!Number.isInteger(how) || how < 0 || step === 0)) {
+    throw new RangeError(`statement ${how} of step ${step} is no statement of an action`);
+  }
+  return { lines, ended: Boolean(ended), step, how };
 }
 
 async function through(stream, bytes) {
@@ -105,8 +110,9 @@ async function inflate(bytes) {
 // the step defaults to the last). It may be longer than the page opens: ask
 // `fits` first.
 export async function encodelink(session) {
-  const { lines, ended, step } = checked(session);
+  const { lines, ended, step, how } = checked(session);
   const parts = [`v=${version}`, `at=${step}`];
+  if (how !== null) parts.push(`how=${how}`);
   if (ended) parts.push('end');
   if (lines.length > 0) {
     const text = new TextEncoder().encode(lines.join('\n'));
@@ -167,7 +173,7 @@ export async function decodelink(hash) {
   for (const part of parts) {
     const equals = part === 'end' ? part.length : part.indexOf('=');
     const [key, value] = [part.slice(0, equals), part.slice(equals + 1)];
-    if (!(part === 'end' || (equals > 0 && ['v', 'at', 'z'].includes(key)))) {
+    if (!(part === 'end' || (equals > 0 && ['v', 'at', 'how', 'z'].includes(key)))) {
       return { problem: malformed(`"${shorten(part)}" is not a part of a link`) };
     }
     if (seen.has(key)) return { problem: malformed(`"${key}" is given twice`) };
@@ -195,5 +201,13 @@ export async function decodelink(hash) {
     }
     step = Number(at);
   }
-  return { lines, ended, step };
+  let how = null;
+  if (seen.has('how')) {
+    const statement = seen.get('how');
+    if (!/^\d{1,9}$/.test(statement) || step === 0) {
+      return { problem: malformed(`statement "${shorten(statement)}" is not one of step ${step}'s`) };
+    }
+    how = Number(statement);
+  }
+  return how === null ? { lines, ended, step } : { lines, ended, step, how };
 }

@@ -8,6 +8,9 @@ import { Session, answerstext, endofinput, entrytext, parseanswers } from './ses
 import { decodelink, encodelink, fits } from './link.js';
 import { righttoleft, visible, visibleparts } from './visible.js';
 import { Answered } from './answered.js';
+import { actionof } from './howitworks.js';
+import { Panel } from './panel.js';
+import { pngpicture, svgpicture } from './picture.js';
 
 // The console shows the end of the transcript, this many characters at most;
 // "Save output" has all of it.
@@ -42,9 +45,14 @@ const ui = {
   forward: $('forward'),
   position: $('step-position'),
   steps: $('steps'),
+  showhow: $('show-how'),
+  savesvg: $('save-svg'),
+  savepng: $('save-png'),
 };
 
 let session = null;
+let panel = null;
+let printing = false; // every row and the whole transcript, for the printer
 
 // The status line, with at most one thing to do about it ({ name, run }).
 function say(text, problem = false, action = null) {
@@ -224,6 +232,21 @@ function promptsfor(step) {
   return prompts;
 }
 
+// What step `step`'s action was (howitworks.js's actionof), from what the
+// program wrote for it, once a run has been there.
+const actions = new Map();
+function actionfor(step) {
+  const { run, shown, entries } = session;
+  if (step === 0 || entries[step - 1] === endofinput) return null;
+  if (actions.has(step) || step > shown || !run) return actions.get(step) ?? null;
+  if (!answeredof.has(run)) answeredof.set(run, new Answered());
+  const written = answeredof.get(run).written(step, run.transcript);
+  if (written === null) return null;
+  const action = actionof(written);
+  actions.set(step, action);
+  return action;
+}
+
 function steprow(step, entry, shown, count) {
   const item = document.createElement('li');
   item.value = step;
@@ -242,6 +265,19 @@ function steprow(step, entry, shown, count) {
   button.setAttribute('aria-label', `Step ${step}: ${name === '' ? '(empty line)' : name}`);
   if (step === shown) button.setAttribute('aria-current', 'step');
   item.append(button);
+  const action = step > 0 && panel ? actionfor(step) : null;
+  if (action) {
+    const how = document.createElement('button');
+    how.type = 'button';
+    how.className = 'showhow';
+    how.textContent = 'Show how';
+    // The list stays one tab stop: from the keyboard, the controls' Show how.
+    how.tabIndex = -1;
+    how.dataset.how = step;
+    how.dataset.action = action;
+    how.setAttribute('aria-label', `Show how step ${step} works`);
+    item.append(how);
+  }
   const prompts = step > 0 ? promptsfor(step) : null;
   if (prompts?.length) {
     const answers = document.createElement('span');
@@ -264,8 +300,8 @@ function renderrows() {
     rowheight = ui.steps.firstChild.getBoundingClientRect().height || 32;
   }
   const inview = Math.ceil(ui.steps.clientHeight / rowheight) + 1;
-  const first = Math.max(0, Math.floor(ui.steps.scrollTop / rowheight) - overscan);
-  const last = Math.min(count, first + inview + 2 * overscan);
+  const first = printing ? 0 : Math.max(0, Math.floor(ui.steps.scrollTop / rowheight) - overscan);
+  const last = printing ? count : Math.min(count, first + inview + 2 * overscan);
   const rows = [];
   for (let step = first; step < last; step++) rows.push(steprow(step, entries[step - 1], shown, count));
   // The rows not drawn keep their room, so the scroll bar tells the truth.
@@ -321,6 +357,9 @@ function render() {
   revealstep(shown);
   renderrows();
   ui.position.textContent = `Step ${shown} of ${entries.length}`;
+  const action = actionfor(shown);
+  ui.showhow.hidden = !action;
+  ui.showhow.dataset.action = action ?? '';
   ui.back.disabled = shown === 0;
   ui.forward.disabled = shown >= entries.length;
 
@@ -386,9 +425,12 @@ function progress(done, total) {
 function move(change) {
   ui.console.setAttribute('aria-busy', 'true');
   // What was learned of later steps stands only while they do.
-  if (change.type === 'open' || change.type === 'restart') learned.clear();
-  else if (change.type === 'lines' || change.type === 'end') {
+  if (change.type === 'open' || change.type === 'restart') {
+    learned.clear();
+    actions.clear();
+  } else if (change.type === 'lines' || change.type === 'end') {
     for (const step of learned.keys()) if (step > session.shown) learned.delete(step);
+    for (const step of actions.keys()) if (step > session.shown) actions.delete(step);
   }
   return session.move(change);
 }
@@ -453,6 +495,21 @@ const dropfragment = () => history.replaceState(null, '', location.pathname + lo
 
 // Opens the link in the address, if any; a session kept here is only
 // replaced when the user says so.
+// A link with a statement opens the panel on its step, once it is shown.
+async function intopanel(moved, opened) {
+  await moved;
+  if (opened.how === undefined) return;
+  await session.work;
+  const action = session.shown === opened.step ? actionfor(opened.step) : null;
+  if (!action) {
+    say(`The link names a statement of step ${opened.step}, which entered no term, listed nothing and added nothing.`, true);
+    return;
+  }
+  await showhow(opened.step, action, () => ui.showhow);
+  panel.go(opened.how);
+  if (panel.at !== opened.how) say(`Step ${opened.step} has ${panel.at} statements; the panel shows the last.`, true);
+}
+
 async function openlink(kept = null) {
   const hash = location.hash;
   if (hash === '' || hash === '#') {
@@ -480,7 +537,7 @@ async function openlink(kept = null) {
     current && current.entries.length === change.entries.length && current.entries.every((entry, index) => entry === change.entries[index]);
   if (!current || current.entries.length === 0 || same) {
     say('');
-    return move(change);
+    return intopanel(move(change), opened);
   }
   if (kept) await move({ type: 'open', entries: kept.entries, step: kept.shown });
   const choice = await ask(
@@ -488,7 +545,7 @@ async function openlink(kept = null) {
       `The page has a session of ${stepsof(current.entries.length)} of its own. Open the link in its place?`,
     ['Open the link', 'Keep this session'],
   );
-  if (choice === 'Open the link') return replace(change, 'Opened the link.');
+  if (choice === 'Open the link') return intopanel(replace(change, 'Opened the link.'), opened);
   say('Kept this session; the link was not opened.');
   return session.work;
 }
@@ -498,7 +555,8 @@ async function copylink() {
   const { entries, shown } = session;
   const ended = entries.at(-1) === endofinput;
   const lines = ended ? entries.slice(0, -1) : [...entries];
-  const wanted = { lines, ended, step: shown };
+  // From the panel, the link opens it again at the statement shown.
+  const wanted = { lines, ended, step: panel.isopen ? panel.step : shown, ...(panel.isopen ? { how: panel.at } : {}) };
   if (!(await fits(wanted))) {
     ui.link.value = '';
     say(
@@ -512,7 +570,8 @@ async function copylink() {
   ui.link.value = link;
   try {
     await navigator.clipboard.writeText(link);
-    say(`Copied the link to step ${shown} of ${entries.length} (${link.length.toLocaleString('en')} characters).`);
+    const where = wanted.how === undefined ? '' : ` at statement ${wanted.how} in How it works`;
+    say(`Copied the link to step ${wanted.step} of ${entries.length}${where} (${link.length.toLocaleString('en')} characters).`);
   } catch {
     ui.link.focus();
     ui.link.select();
@@ -521,6 +580,14 @@ async function copylink() {
 }
 
 // --- wiring -------------------------------------------------------------------
+
+async function showhow(step, action, opener = () => ui.steps.querySelector(`button[data-how="${step}"]`)) {
+  try {
+    await panel.open(session.entries, step, action, opener);
+  } catch (error) {
+    say(`Show how did not work: ${error.message ?? error}`, true);
+  }
+}
 
 function wire() {
   ui.form.addEventListener('submit', (event) => {
@@ -576,9 +643,40 @@ function wire() {
   ui.steps.addEventListener('click', (event) => {
     const button = event.target.closest('button');
     if (!button) return;
+    if (button.dataset.how) {
+      showhow(Number(button.dataset.how), button.dataset.action);
+      return;
+    }
     focusstep = Number(button.dataset.step);
     move({ type: 'go', step: focusstep });
   });
+  // The drawing shown: the panel's while it is open.
+  const shown = () => (panel.isopen ? [$('how-lists'), `polyadd-step-${panel.step}-statement-${panel.at}`] : [ui.lists, `polyadd-step-${session.shown}`]);
+  ui.savesvg.addEventListener('click', () => {
+    const [svg, name] = shown();
+    download(new Blob([svgpicture(svg)], { type: 'image/svg+xml' }), `${name}.svg`);
+  });
+  ui.savepng.addEventListener('click', async () => {
+    const [svg, name] = shown();
+    try {
+      download(await pngpicture(svg), `${name}.png`);
+    } catch (error) {
+      say(`Save picture did not work: ${error.message}`, true);
+    }
+  });
+  window.addEventListener('beforeprint', () => {
+    if (!session.run) return;
+    printing = true;
+    ui.transcript.replaceChildren(...session.run.transcript.map((segment) => segmentnode(segment, segment.text)));
+    renderrows();
+  });
+  window.addEventListener('afterprint', () => {
+    printing = false;
+    if (!session.run) return;
+    rebuildconsole(session.run);
+    renderrows();
+  });
+  ui.showhow.addEventListener('click', () => showhow(session.shown, ui.showhow.dataset.action, () => ui.showhow));
   ui.steps.addEventListener('focusin', (event) => {
     const step = event.target.dataset?.step;
     if (step !== undefined) focusstep = Number(step);
@@ -691,6 +789,7 @@ async function main() {
       if (session.run?.finished) setTimeout(() => ui.startagain.focus());
     },
   });
+  panel = new Panel(compiled, () => render());
   wire();
   await openlink(stored());
   if (!ui.ask.open && !document.activeElement?.closest?.('#ask')) {

@@ -35,6 +35,8 @@ const sessions = {
     step: 5,
   },
   '10,000 answers': { lines: teachersession(10000), ended: true, step: 6000 },
+  'in the panel at a statement of a step': { lines: ['1 5 3', '1 4 1', '2'], ended: false, step: 2, how: 4 },
+  'in the panel at its first statement': { lines: ['1 5 3'], ended: true, step: 1, how: 0 },
 };
 
 describe('a link made here', () => {
@@ -62,6 +64,9 @@ describe('a link made here', () => {
       [{ lines: ['1'], ended: true, step: 3 }, RangeError],
       [{ lines: ['1'], step: -1 }, RangeError],
       [{ lines: ['1'], step: 0.5 }, RangeError],
+      [{ lines: ['1'], step: 0, how: 1 }, RangeError],
+      [{ lines: ['1'], step: 1, how: -1 }, RangeError],
+      [{ lines: ['1'], step: 1, how: 1.5 }, RangeError],
     ];
     for (const [session, error] of bad) {
       await assert.rejects(encodelink(session), error, JSON.stringify(session));
@@ -145,6 +150,10 @@ describe('a link that cannot be opened', () => {
     ['#v=1&at=', /step "" is not one/],
     ['#v=1&at=00000000000000000001&end', /step "00000000000000000001" is not one/],
     ['#v=1&at=\u202e1', /step "\?1" is not one/],
+    ['#v=1&at=1&how=2&z=' + compressed('1 5 3'), null],
+    ['#v=1&at=0&how=2&z=' + compressed('1 5 3'), /statement "2" is not one of step 0's/],
+    ['#v=1&at=1&how=-2&z=' + compressed('1 5 3'), /statement "-2" is not one/],
+    ['#v=1&at=1&how=2&how=3&z=' + compressed('1 5 3'), /"how" is given twice/],
     // 24 MiB of answers in a link of about 32,000 characters.
     ['#v=1&z=' + deflateRawSync(Buffer.alloc(24 << 20, 0x31), { level: 9 }).toString('base64url'), /answers are too long to open \(over 1048576 bytes\)/],
   ];

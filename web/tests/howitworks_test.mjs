@@ -1,0 +1,278 @@
+// The panel "How it works": an action of the timeline played again from the
+// program's own steps. For a table of actions, the panel must show as many
+// comparisons as the code makes for those lists, mark only lines of
+// polynomial.cpp that hold the statement reported, and end on the lists the
+// timeline shows after the action.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { describe, test } from 'node:test';
+import { copiedlink, drawnlists, openpage, usebrowser, typeline } from './support.mjs';
+
+const { browser, server } = usebrowser();
+const source = readFileSync(new URL('../../src/polynomial.cpp', import.meta.url), 'utf8').split('\n');
+
+// The statement each kind of step reports, as it reads in the source.
+const statement = {
+  compared: () => /compared\(/,
+  moved: (names) => new RegExp(`\\b${names} = `),
+  allocated: () => /made\(/,
+  linked: () => /->next = /,
+  placed: () => /\*from = /,
+  added: () => /= insertnode\(/,
+  listed: () => /listing\.wrote|head == nullptr/,
+};
+
+// `comparisons` counted by hand from the code: insertnode compares the head
+// unless the list is empty, then each term behind `at` it walks to; polyadd
+// compares == and then > at each pair of terms that differ.
+const actions = [
+  { name: 'a term into an empty list', lines: ['1 5 3'], comparisons: 0 },
+  { name: 'a term above the head', lines: ['1 5 3', '1 2 4'], comparisons: 1 },
+  // From the head (the caller's last place): 3 < 3 fails, 1 > 3 fails.
+  { name: 'a term among equal exponents', lines: ['1 5 3', '1 1 1', '1 4 3'], comparisons: 2 },
+  // 3 < 0 fails at the head, 2 > 0 holds, and 4x^2 has no next.
+  { name: 'a term at the end', lines: ['1 5 3', '1 4 2', '1 1 0'], comparisons: 2 },
+  // polyadd: (5x^3, 4x^2) ==, >; (2x^1, 4x^2) ==, >; (2x^1, -2x^1) ==; then
+  // 1x^0 as it is. insertnode: none into the empty sum, then the head for
+  // each of the three others, and one walk step for 0x^1 and for 1x^0.
+  { name: 'a sum of interleaved, equal and cancelling terms', lines: ['1 5 3', '1 2 1', '3 4 2', '3 -2 1', '3 1 0', '5'], comparisons: 10 },
+  { name: 'a sum with an empty operand', lines: ['1 5 3', '5'], comparisons: 0, shared: true },
+  { name: 'a listing', lines: ['1 5 3', '1 4 1', '2'], comparisons: 0 },
+];
+
+// Every statement of the panel, from the first to the last, by "Next step".
+async function walk(page) {
+  const next = page.getByRole('button', { name: 'Next step' });
+  const seen = [];
+  for (;;) {
+    seen.push(
+      await page.evaluate(() => {
+        const position = document.getElementById('how-position');
+        const marked = document.querySelector('#how-source li[aria-current="step"]');
+        return {
+          kind: position.dataset.kind,
+          names: position.dataset.names,
+          line: marked ? marked.value : null,
+          text: marked ? marked.textContent : null,
+          sentence: document.getElementById('how-sentence').textContent,
+        };
+      }),
+    );
+    if (await next.isDisabled()) return seen;
+    await next.click();
+  }
+}
+
+// The panel's lists as drawn, per list, as terms.
+function panellists(page) {
+  return page.evaluate(() => {
+    const lanes = {};
+    for (const lane of document.querySelectorAll('#how-lists g.lane')) {
+      lanes[lane.dataset.list] = [...lane.querySelectorAll('g.node')].map(
+        (box) => `${box.querySelector('text.coeff').textContent}x^${box.querySelector('text.expo').textContent}`,
+      );
+    }
+    return lanes;
+  });
+}
+
+describe('how it works', () => {
+  for (const action of actions) {
+    test(`the panel follows the program through ${action.name}`, async () => {
+      const page = await openpage(browser().context, server().url);
+      for (const line of action.lines) await typeline(page, line);
+      const step = action.lines.length;
+      const timeline = await drawnlists(page);
+      const show = page.getByRole('button', { name: `Show how step ${step} works` });
+      await show.click();
+      const panel = page.getByRole('region', { name: 'How it works' });
+      await panel.getByRole('button', { name: 'Next step' }).waitFor();
+      await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+      const seen = await walk(page);
+      assert.equal(seen[0].kind, '', 'the first statement is the call, before any step');
+      assert.equal(seen.filter((state) => state.kind === 'compared').length, action.comparisons);
+      for (const state of seen.slice(1)) {
+        assert.ok(state.line, `a line is marked for ${state.kind}`);
+        assert.equal(state.text, source[state.line - 1], `line ${state.line} is polynomial.cpp's`);
+        assert.match(state.text, statement[state.kind](state.names), `line ${state.line} reports ${state.kind}`);
+        assert.notEqual(state.sentence, '');
+      }
+      const drawn = await panellists(page);
+      for (const key of ['one', 'two', ...(action.shared ? [] : ['sum'])]) {
+        assert.deepEqual(drawn[key], timeline[key].boxes.map((box) => `${box.coeff}x^${box.expo}`), `list ${key}`);
+      }
+      assert.equal(drawn.loose, undefined, 'no node is left unlinked');
+      await panel.getByRole('button', { name: 'Close' }).click();
+      assert.ok(await panel.isHidden());
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), `Show how step ${step} works`);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
+// With Predict on, the panel asks at each comparison that decides the way,
+// then shows the program's step and whether the guess was right. The
+// guesses are given in the order the questions come; `right` says which
+// should score, from the code's way for those lists.
+const predictions = [
+  {
+    name: 'an insertion at the end',
+    lines: ['1 5 3', '1 4 2', '1 1 0'],
+    // 3 < 0 fails: behind the head; 2 > 0 holds: the cursor moves on; then
+    // 4x^2 has no next, and nothing more is compared.
+    guesses: [['Behind the head', true], ['Stops here', false]],
+  },
+  {
+    name: 'a sum',
+    lines: ['1 5 3', '1 2 1', '3 4 2', '3 -2 1', '5'],
+    // 5x^3 against 4x^2: a's; then into the empty sum nothing is compared;
+    // 2x^1 against 4x^2: b's, guessed as both.
+    guesses: [["a's term", true], ['both', false]],
+  },
+];
+
+describe('predict, then see', () => {
+  for (const { name, lines, guesses } of predictions) {
+    test(`a right and a wrong guess are scored for ${name}`, async () => {
+      const page = await openpage(browser().context, server().url);
+      for (const line of lines) await typeline(page, line);
+      await page.getByRole('button', { name: `Show how step ${lines.length} works` }).click();
+      const panel = page.getByRole('region', { name: 'How it works' });
+      await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+      await panel.getByRole('switch', { name: 'Predict' }).check();
+      const next = panel.getByRole('button', { name: 'Next step' });
+      const question = panel.getByRole('group');
+      for (const [guess, right] of guesses) {
+        while (!(await question.isVisible())) {
+          assert.ok(!(await next.isDisabled()), `asked about ${guess} before the end`);
+          await next.click();
+        }
+        const kind = await page.locator('#how-position').getAttribute('data-kind');
+        await question.getByRole('button', { name: guess, exact: true }).click();
+        assert.ok(await question.isHidden());
+        assert.equal(await page.locator('#how-position').getAttribute('data-kind'), 'compared', `after ${kind}`);
+        const sentence = await page.locator('#how-sentence').textContent();
+        assert.ok(sentence.startsWith(right ? 'Right' : 'Not this time'), sentence);
+        // The README's picture of the panel, at a comparison of the sum.
+        if (process.env.POLYADD_SCREENSHOT && name === 'a sum' && right) {
+          await panel.screenshot({ path: join(dirname(process.env.POLYADD_SCREENSHOT), 'howitworks.png') });
+        }
+      }
+      assert.equal(await page.locator('#how-tally').textContent(), 'Predictions: 1 right of 2');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
+// A picture of the drawing shown: the timeline's, or the panel's while it is
+// open, as an SVG that carries its own styles and as a PNG painted from it.
+describe('save picture', () => {
+  test('the drawing shown is saved as a self-contained SVG and as a PNG of it', async () => {
+    const page = await openpage(browser().context, server().url);
+    for (const line of ['1 5 3', '1 4 1', '1 7 2']) await typeline(page, line);
+    const save = async (name) => {
+      const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name }).click()]);
+      return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+    };
+    const svg = await save('Save picture as SVG');
+    assert.equal(svg.name, 'polyadd-step-3.svg');
+    const text = svg.bytes.toString('utf8');
+    assert.match(text, /^<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+    assert.match(text, /<style>[^<]*svg rect \{[^}]*stroke: #/);
+    assert.doesNotMatch(text, /var\(--/);
+    for (const expo of ['3', '2', '1']) assert.match(text, new RegExp(`class="expo"[^>]*>${expo}<`));
+    const png = await save('Save picture as PNG');
+    assert.equal(png.name, 'polyadd-step-3.png');
+    assert.deepEqual([...png.bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    const width = Number(text.match(/ width="(\d+)"/)[1]);
+    assert.equal(png.bytes.readUInt32BE(16), 2 * width);
+
+    // In the panel, at the walk's comparison: its pointer `at` is in the picture.
+    await page.getByRole('button', { name: 'Show how step 3 works' }).click();
+    await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+    const next = page.getByRole('button', { name: 'Next step' });
+    while ((await page.locator('#how-position').getAttribute('data-names')) !== 'at') await next.click();
+    const panelsvg = await save('Save picture as SVG');
+    assert.match(panelsvg.name, /^polyadd-step-3-statement-\d+\.svg$/);
+    assert.match(panelsvg.bytes.toString('utf8'), /class="pointername"[^>]*>at</);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('a link into the panel', () => {
+  test('opens the panel at the statement it names, and Copy link in the panel makes such a link', async () => {
+    const { decodelink, encodelink } = await import('../link.js');
+    const lines = ['1 5 3', '1 4 1', '1 7 2', '2'];
+    const fragment = await encodelink({ lines, step: 3, how: 4 });
+    const page = await openpage(browser().context, server().url, fragment);
+    const panel = page.getByRole('region', { name: 'How it works' });
+    await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+    assert.match(await page.locator('#how-position').textContent(), /^Statement 4 of \d+$/);
+    assert.equal(await page.locator('#how-title').textContent(), 'Step 3: a term entered');
+    // The statement is the walk's comparison of 1 with 2.
+    assert.match(await panel.locator('li[aria-current="step"]').textContent(), /compared\(at->next->expo > expo/);
+    assert.equal(await page.locator('#step-position').textContent(), 'Step 3 of 4');
+    await panel.getByRole('button', { name: 'Next step' }).click();
+    const link = await copiedlink(page);
+    assert.deepEqual(await decodelink(new URL(link).hash), { lines, ended: false, step: 3, how: 5 });
+    // A statement past the end shows the last, and says so.
+    const far = await openpage(browser().context, server().url, await encodelink({ lines, step: 3, how: 999 }));
+    await far.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+    const [, last, of] = (await far.locator('#how-position').textContent()).match(/^Statement (\d+) of (\d+)$/);
+    assert.equal(last, of);
+    assert.match(await far.getByRole('status').textContent(), /the panel shows the last/);
+    assert.deepEqual([...page.errors, ...far.errors], []);
+    await page.close();
+    await far.close();
+  });
+});
+
+describe('moving through the panel', () => {
+  test('at each call of insertnode in a sum, Step into enters it and Step over comes back in polyadd; arrows and To the end move too', async () => {
+    const page = await openpage(browser().context, server().url);
+    for (const line of ['1 5 3', '3 4 2', '3 1 0', '5']) await typeline(page, line);
+    await page.getByRole('button', { name: 'Show how this step works' }).click();
+    const panel = page.getByRole('region', { name: 'How it works' });
+    const position = page.locator('#how-position');
+    await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+    const at = async () => ({
+      kind: await position.getAttribute('data-kind'),
+      statement: Number((await position.textContent()).match(/^Statement (\d+)/)[1]),
+      line: await panel.locator('li[aria-current="step"]').textContent().catch(() => null),
+    });
+    const next = panel.getByRole('button', { name: 'Next step' });
+    const over = panel.getByRole('button', { name: 'Step over' });
+    let calls = 0;
+    while (!(await next.isDisabled())) {
+      if (await over.isVisible()) {
+        calls++;
+        const before = await at();
+        await panel.getByRole('button', { name: 'Step into' }).click();
+        assert.equal((await at()).kind, 'allocated');
+        await page.keyboard.press('ArrowLeft');
+        assert.deepEqual(await at(), before);
+        await over.click();
+        const after = await at();
+        assert.equal(after.kind, 'added');
+        assert.match(after.line, /result = insertnode\(/);
+      } else {
+        await page.keyboard.press('ArrowRight');
+      }
+    }
+    // 5x^3, 4x^2 and 1x^0 each go in through one call.
+    assert.equal(calls, 3);
+    await page.keyboard.press('Home');
+    assert.equal((await at()).statement, 0);
+    await panel.getByRole('button', { name: 'To the end' }).click();
+    assert.ok(await next.isDisabled());
+    await page.keyboard.press('Escape');
+    assert.ok(await panel.isHidden());
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Show how this step works');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
