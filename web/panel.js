@@ -38,7 +38,7 @@ export async function replay(compiled, entries, step, kind) {
     lines,
     target: kind === 'insert' ? grownlist(before, after) : null,
   });
-  return { states, lines, ranges, total: recorded.total };
+  return { states, lines, ranges, total: recorded.total, kept: recorded.events.length };
 }
 
 function make(tag, attributes = {}, text) {
@@ -227,7 +227,12 @@ export class Panel {
     this.root.hidden = false;
     this.heading.textContent = `Step ${step}: ${{ insert: 'a term entered', sum: 'the sum', list: 'a listing' }[kind]}`;
     this.sentence.textContent = 'Playing the step again with the program reporting…';
-    const { states, lines, ranges } = await replay(this.compiled, entries, step, kind);
+    const { states, lines, ranges, total, kept } = await replay(this.compiled, entries, step, kind);
+    // The program keeps a window of an action's statements; a longer one is
+    // shown up to its end, and says so.
+    if (kept < total) {
+      this.heading.textContent += ` (its first ${kept.toLocaleString('en')} of ${total.toLocaleString('en')} statements)`;
+    }
     this.states = states;
     this.lines = lines;
     this.ranges = ranges;

@@ -168,7 +168,15 @@ function firefoxdownloads(page, incoming, take) {
         for (const name of names) {
           if (name.endsWith('.part') || names.includes(name + '.part')) continue;
           // Complete once its size holds still between two looks.
-          const size = statSync(join(incoming, name)).size;
+          // Firefox renames its temporary file once done: gone meanwhile, it is
+          // seen again under its own name at the next look.
+          let size;
+          try {
+            size = statSync(join(incoming, name)).size;
+          } catch (error) {
+            if (error.code === 'ENOENT') continue;
+            throw error;
+          }
           if (sizes.get(name) !== size) {
             sizes.set(name, size);
             continue;
