@@ -97,8 +97,8 @@ void traverse(const node* head, std::ostream& out) {
 // calls into polyadd, which saves a call and its saved registers per term.
 [[gnu::flatten]] node* polyadd(node* first, node* second, node* result, std::ostream& out,
                                termstore* store) {
-  if (first == nullptr) return second;
-  if (second == nullptr) return first;
+  if (compared(first == nullptr)) return second;
+  if (compared(second == nullptr)) return first;
   // The sum's terms come in non-increasing order of exponent, so none of the
   // terms before the place of one insertion can stand behind the next.
   node* from = nullptr;

@@ -1,6 +1,7 @@
 // Records the steps of insertnode, polyadd and traverse for the page, which
 // reads them from memory after an action (web/steps.js). The page's build
 // compiles this file; the tests compile it natively too.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -10,18 +11,46 @@
 
 namespace {
 
-// A fixed buffer rather than one that grows or a call into the page per
-// step: a sum of two 100,000-term polynomials makes about two million steps,
-// and the page shows any stretch of them by recording that stretch in
-// another run of the same action, so memory stays the same at any size.
-constexpr std::uint32_t capacity = 1 << 16;  // 4 MiB in the page
+std::uintptr_t address(const node* term) { return reinterpret_cast<std::uintptr_t>(term); }
 
-stepevent* events = nullptr;
+// Buffers of fixed size rather than ones that grow or a call into the page
+// per step: a sum of two 100,000-term polynomials makes almost three million
+// steps. The page gets the stretch it asks for and the action's last steps
+// from one run of it, and any other stretch from another run of the same
+// action, so memory stays the same at any size.
+constexpr std::uint32_t capacity = 1 << 16;  // 4 MiB in the page, each
+
+stepevent* events = nullptr;  // from step `first` on
+stepevent* latest = nullptr;  // the last `capacity` steps: step n at n % capacity
 std::uint32_t kept = 0;
 std::uint32_t total = 0;
 std::uint32_t first = 0;
 
-std::uintptr_t address(const node* term) { return reinterpret_cast<std::uintptr_t>(term); }
+// Every term that joined a list, with the step that linked it in: as many as
+// the terms the action made, so it grows with the lists, not with the steps.
+// It tells which terms stand in the lists at any step, in any stretch.
+stepjoin* joins = nullptr;
+std::uint32_t joincount = 0;
+std::uint32_t joinroom = 0;
+bool joinslost = false;
+
+void keepjoin(std::uint32_t number, const node* term) {
+  if (joinslost) return;
+  if (joincount == joinroom) {
+    const std::uint32_t room = joinroom == 0 ? 1024 : joinroom * 2;
+    stepjoin* const grown = new (std::nothrow) stepjoin[room];
+    if (grown == nullptr || room < joinroom) {
+      joinslost = true;
+      delete[] grown;
+      return;
+    }
+    std::copy(joins, joins + joincount, grown);
+    delete[] joins;
+    joins = grown;
+    joinroom = room;
+  }
+  joins[joincount++] = stepjoin{number, address(term)};
+}
 
 }  // namespace
 
@@ -33,8 +62,13 @@ void record(step kind, const node* subject, const steppointers& pointers, bool h
             unsigned line) {
   const std::uint32_t number = total;
   if (total != std::numeric_limits<std::uint32_t>::max()) ++total;
-  if (number < first || kept == capacity) return;
-  stepevent& event = events[kept++];
+  if (kind == step::linked) {
+    // The term this link puts into its list: a new head, or the term it
+    // has just made the next of `at`.
+    if (pointers.head.given) keepjoin(number, subject);
+    if (pointers.at.given && subject == pointers.at.to) keepjoin(number, subject->next);
+  }
+  stepevent& event = latest[number % capacity];
   event = stepevent{};
   event.kind = static_cast<std::uint8_t>(kind);
   event.line = static_cast<std::uint16_t>(line);
@@ -53,6 +87,7 @@ void record(step kind, const node* subject, const steppointers& pointers, bool h
     event.given = static_cast<std::uint16_t>(event.given | 1u << i);
     event.pointers[i] = address(named[i]->to);
   }
+  if (number >= first && kept < capacity) events[kept++] = event;
 }
 
 }  // namespace stepreport
@@ -64,16 +99,22 @@ static_assert(offsetof(stepevent, subject) == 8 && offsetof(stepevent, next) == 
 static_assert(offsetof(stepevent, expo) == 16 && offsetof(stepevent, line) == 20);
 static_assert(offsetof(stepevent, kind) == 22 && offsetof(stepevent, holds) == 23);
 static_assert(offsetof(stepevent, given) == 24 && offsetof(stepevent, pointers) == 28);
+static_assert(sizeof(stepjoin) == 8 && offsetof(stepjoin, term) == 4);
+// The page reads the terms themselves too, by their addresses.
+static_assert(sizeof(node) == 16 && offsetof(node, expo) == 8 && offsetof(node, next) == 12);
 #endif
 
 extern "C" {
 
 bool polyadd_steps_start(std::uint32_t from) {
   if (events == nullptr) events = new (std::nothrow) stepevent[capacity];
-  if (events == nullptr) return false;
+  if (latest == nullptr) latest = new (std::nothrow) stepevent[capacity];
+  if (events == nullptr || latest == nullptr) return false;
   kept = 0;
   total = 0;
   first = from;
+  joincount = 0;
+  joinslost = false;
   stepreport::recording = true;
   return true;
 }
@@ -83,11 +124,16 @@ std::uint32_t polyadd_steps_count() { return kept; }
 std::uint32_t polyadd_steps_total() { return total; }
 std::uint32_t polyadd_steps_capacity() { return capacity; }
 std::uint32_t polyadd_steps_size() { return sizeof(stepevent); }
+const stepevent* polyadd_steps_latest() { return latest; }
+const stepjoin* polyadd_steps_joins() { return joinslost ? nullptr : joins; }
+std::uint32_t polyadd_steps_joincount() { return joinslost ? 0 : joincount; }
 
 void polyadd_steps_stop() {
   stepreport::recording = false;
   kept = 0;
   total = 0;
   first = 0;
+  joincount = 0;
+  joinslost = false;
 }
 }

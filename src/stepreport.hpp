@@ -20,7 +20,7 @@
 
 // What a step did.
 enum class step : std::uint8_t {
-  compared,   // two exponents compared
+  compared,   // two exponents compared, or an operand tested for none
   moved,      // a pointer variable now points at another term, or at none
   allocated,  // a term made for the new term, or none when memory ran out
   nomemory,   // the insertion gives up for want of memory
@@ -91,9 +91,16 @@ struct stepevent {
   std::uintptr_t pointers[9];  // first, second, result, a, b, head, at, term, from
 };
 
+// A term linked into a list, and the step that did it.
+struct stepjoin {
+  std::uint32_t number;
+  std::uintptr_t term;
+};
+
 // What the page calls. A session records nothing until the page asks for the
 // steps of the next action; the steps are kept in a buffer of fixed size,
-// from the step numbered `first` on, and the rest are only counted.
+// from the step numbered `first` on, and the rest are only counted; the last
+// steps of the action are kept besides, in a second buffer of that size.
 extern "C" {
 // Turns recording on, from the action's step `first` (0 is its first step).
 // False when there is no memory for the buffer.
@@ -103,6 +110,12 @@ std::uint32_t polyadd_steps_count();  // steps in the buffer
 std::uint32_t polyadd_steps_total();  // steps since the start, kept or not
 std::uint32_t polyadd_steps_capacity();
 std::uint32_t polyadd_steps_size();  // of a stepevent, which the page checks
+// The last min(total, capacity) steps: step n is at n % capacity.
+const stepevent* polyadd_steps_latest();
+// Each term linked into a list, in order; none when there was no memory to
+// keep them all.
+const stepjoin* polyadd_steps_joins();
+std::uint32_t polyadd_steps_joincount();
 // Turns recording off and empties the buffer.
 void polyadd_steps_stop();
 }

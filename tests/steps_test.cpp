@@ -4,6 +4,7 @@
 // enough to rebuild the lists as the code leaves them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "failingalloc.hpp"
@@ -25,6 +27,8 @@ namespace {
 struct recording {
   std::vector<stepevent> events;
   std::uint32_t total;
+  std::vector<stepevent> latest;  // the action's last steps, in order
+  std::vector<std::pair<std::uint32_t, std::uintptr_t>> joins;
 };
 
 // Runs `action` with the steps recorded from step number `first` on.
@@ -32,9 +36,25 @@ recording record(const std::function<void()>& action, std::uint32_t first = 0) {
   if (!polyadd_steps_start(first)) throw std::bad_alloc();
   action();
   const stepevent* const events = polyadd_steps_events();
-  recording result{{events, events + polyadd_steps_count()}, polyadd_steps_total()};
+  recording result{{events, events + polyadd_steps_count()}, polyadd_steps_total(), {}, {}};
+  const std::uint32_t capacity = polyadd_steps_capacity();
+  const std::uint32_t latest = std::min(result.total, capacity);
+  for (std::uint32_t number = result.total - latest; number < result.total; ++number) {
+    result.latest.push_back(polyadd_steps_latest()[number % capacity]);
+  }
+  const stepjoin* const joins = polyadd_steps_joins();
+  for (std::uint32_t i = 0; i < polyadd_steps_joincount(); ++i) {
+    result.joins.emplace_back(joins[i].number, joins[i].term);
+  }
   polyadd_steps_stop();
   return result;
+}
+
+// The same statement with the same outcome, in two runs of an action (the
+// terms' addresses differ between them).
+bool sameevent(const stepevent& a, const stepevent& b) {
+  return std::tie(a.kind, a.line, a.holds, a.given, a.coeff, a.expo) ==
+         std::tie(b.kind, b.line, b.holds, b.given, b.coeff, b.expo);
 }
 
 std::uintptr_t id(const node* term) { return reinterpret_cast<std::uintptr_t>(term); }
@@ -73,7 +93,7 @@ testing::AssertionResult holdsstatement(const stepevent& event) {
   }
   const std::string& text = lines[event.line];
   static const std::map<step, std::regex> statements = {
-      {step::compared, std::regex(R"(->expo (<|>|==) )")},
+      {step::compared, std::regex(R"(->expo (<|>|==) |\b(first|second) == nullptr)")},
       {step::moved, std::regex(R"(\b(at|a|b|term) = )")},
       {step::allocated, std::regex(R"(store->make\(|new \(std::nothrow\))")},
       {step::nomemory, std::regex(R"(if \(term == nullptr\))")},
@@ -165,8 +185,13 @@ TEST_P(InsertSteps, CompareWalkAndLinkAsTheCodeDoes) {
   if (c.nomemory) {
     EXPECT_EQ(made.subject, 0u);
     EXPECT_EQ(kindof(steps.events.back()), step::nomemory);
+    EXPECT_TRUE(steps.joins.empty());
     return;
   }
+  // It joined the list once, at a step that linked it in.
+  ASSERT_EQ(steps.joins.size(), 1u);
+  EXPECT_EQ(steps.joins[0].second, made.subject);
+  EXPECT_EQ(kindof(steps.events.at(steps.joins[0].first)), step::linked);
   // The new term, before it is linked: what the page draws apart.
   EXPECT_EQ(made.coeff, c.added.coeff);
   EXPECT_EQ(made.expo, c.added.expo);
@@ -219,26 +244,39 @@ TEST_P(AddSteps, CompareMergeAndBuildTheSumAsTheCodeDoes) {
   }
   if (first != nullptr && second != nullptr) {
     EXPECT_EQ(replayed(before, steps, result), idsof(sum));
+    // Each term of the sum joined it once, at a step that linked it in.
+    std::vector<std::uintptr_t> joined;
+    for (const auto& [number, term] : steps.joins) {
+      ASSERT_LT(number, steps.events.size());
+      EXPECT_EQ(kindof(steps.events[number]), step::linked);
+      joined.push_back(term);
+    }
+    std::vector<std::uintptr_t> made = idsof(sum);
+    std::sort(made.begin(), made.end());
+    std::sort(joined.begin(), joined.end());
+    EXPECT_EQ(joined, made);
   } else {
-    EXPECT_TRUE(steps.events.empty());  // the other operand is the sum
+    EXPECT_TRUE(steps.joins.empty());  // the other operand is the sum
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AddSteps,
-                         testing::Values(
-                             // 3 vs 2: not equal, greater; 5x^3 goes into the empty sum. 1 vs 2:
-                             // neither; 4x^2 goes behind the head (3 < 2 fails). 1 vs 1: equal;
-                             // 5x^1 goes behind 4x^2 (3 < 1 fails, 2 > 1 holds).
-                             addcase{"Interleaved", {{5, 3}, {2, 1}}, {{4, 2}, {3, 1}}, "FTFFFTFT"},
-                             // Equal twice; 4x^0 goes behind the cancelled 0x^1 (1 < 0 fails).
-                             addcase{
-                                 "EqualAndCancelling", {{2, 1}, {1, 0}}, {{-2, 1}, {3, 0}}, "TTF"},
-                             // 2 vs 5: neither; 7x^5 goes first. 2 vs 0: greater; 1x^2 goes behind
-                             // the head (5 < 2 fails). What is left of `second`, 3x^0, goes in
-                             // behind 1x^2 (5 < 0 fails, 2 > 0 holds).
-                             addcase{"LeftoverOfSecond", {{1, 2}}, {{7, 5}, {3, 0}}, "FFFTFFT"},
-                             addcase{"EmptyOperand", {}, {{4, 2}, {1, 0}}, ""}),
-                         casename<addcase>);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddSteps,
+    testing::Values(
+        // Neither operand is empty (FF), then 3 vs 2: not equal, greater; 5x^3 goes into the empty
+        // sum. 1 vs 2: neither; 4x^2 goes behind the head (3 < 2 fails). 1 vs 1: equal; 5x^1 goes
+        // behind 4x^2 (3 < 1 fails, 2 > 1 holds).
+        addcase{"Interleaved", {{5, 3}, {2, 1}}, {{4, 2}, {3, 1}}, "FFFTFFFTFT"},
+        // Equal twice; 4x^0 goes behind the cancelled 0x^1 (1 < 0 fails).
+        addcase{"EqualAndCancelling", {{2, 1}, {1, 0}}, {{-2, 1}, {3, 0}}, "FFTTF"},
+        // 2 vs 5: neither; 7x^5 goes first. 2 vs 0: greater; 1x^2 goes behind
+        // the head (5 < 2 fails). What is left of `second`, 3x^0, goes in
+        // behind 1x^2 (5 < 0 fails, 2 > 0 holds).
+        addcase{"LeftoverOfSecond", {{1, 2}}, {{7, 5}, {3, 0}}, "FFFFFTFFT"},
+        // The empty operand is tested, and the other is the sum.
+        addcase{"EmptyFirst", {}, {{4, 2}, {1, 0}}, "T"},
+        addcase{"EmptySecond", {{4, 2}}, {}, "FT"}),
+    casename<addcase>);
 
 TEST_F(Steps, ListingReportsEachTermWritten) {
   for (const terms& poly : {terms{}, terms{{5, 3}, {-1, 0}}}) {
@@ -285,6 +323,17 @@ TEST_F(Steps, LongActionIsRecordedInStretchesOfBoundedSize) {
   const stepevent& a = whole.events.back();
   const stepevent& b = next.events.front();
   EXPECT_EQ(std::tie(a.kind, a.line, a.holds, a.given), std::tie(b.kind, b.line, b.holds, b.given));
+
+  // The last steps come with every recording, whatever stretch was asked for.
+  ASSERT_EQ(whole.latest.size(), capacity);
+  for (std::size_t i = 0; i < tail.events.size(); ++i) {
+    EXPECT_TRUE(sameevent(whole.latest[capacity - 3 + i], tail.events[i])) << i;
+  }
+  EXPECT_TRUE(sameevent(whole.latest.front(), insertatend(whole.total - capacity).events.front()));
+  // The new term joined the list at the one step that linked it behind `at`.
+  ASSERT_EQ(whole.joins.size(), 1u);
+  EXPECT_EQ(whole.joins[0].first, whole.total - 2);
+  EXPECT_EQ(whole.joins[0].second, whole.latest[capacity - 2].next);
 }
 
 TEST_F(Steps, NothingIsRecordedUnlessAsked) {

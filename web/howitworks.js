@@ -1,9 +1,9 @@
 // Turns the steps the program reported for one action (steps.js) into what
 // the panel "How it works" shows at each of them: the line, the lists as
 // they stand, where each pointer variable points, and a sentence. Nothing
-// here decides a step: it only applies what the events say (a node's `next`
-// as the program set it, a pointer as the program moved it) to the lists the
-// program showed before the action. No DOM here.
+// here decides a step: it only reads what the events say (a comparison's
+// outcome, a pointer as the program moved it, when a term joined its list)
+// and the lists as the program holds them after the action. No DOM here.
 
 // What one action written to the console was, read from its output: the
 // menu's messages after a term went in, a listing, or a sum.
@@ -51,77 +51,117 @@ const notes = {
   'traverse:term': 'term walks the list from the head to the end, writing one term at a time.',
 };
 
-// The nodes known before the action, from the program's view of its lists:
-// each with the id of the node after it in the view (in a condensed list,
-// the next term drawn, with `hidden` terms left out before it).
-function nodesof(view) {
-  const nodes = new Map();
-  const heads = {};
-  for (const key of ['one', 'two', 'sum']) {
-    const list = view[key];
-    if (list.shares || list.length === 0) {
-      heads[key] = list.shares ? 'shared' : null;
-      continue;
+// The lists as they stand at any statement of an action, at any size. Each
+// list is read from the program's memory after the action (its terms in
+// order); a list only grows, and a term keeps its place among the others
+// once it is in, so a list at statement n is its terms after the action
+// that had joined it by then. `joins` says when each term the action linked
+// in joined (statement n is the state after the program's step n - 1).
+// `orders` is { one, two, sum }: each a Uint32Array of ids, or 'shared'.
+export class Lanes {
+  constructor(orders, joins) {
+    this.orders = orders;
+    this.joinat = {};
+    this.indexes = {};
+    for (const [key, order] of Object.entries(orders)) {
+      if (order === 'shared') continue;
+      // The statement from which each term stands in the list: 0 for those
+      // there before the action.
+      const joinat = new Float64Array(order.length);
+      if (joins) order.forEach((id, at) => (joinat[at] = joins.has(id) ? joins.get(id) + 1 : 0));
+      this.joinat[key] = joinat;
     }
-    heads[key] = list.terms[0][0] === 0 ? list.terms[0][1] : null;
-    list.terms.forEach(([index, id, coeff, expo], at) => {
-      const after = list.terms[at + 1];
-      nodes.set(id, { id, coeff, expo, next: after ? after[1] : null, hidden: after ? after[0] - index - 1 : list.length - index - 1 });
-    });
+    this.joins = joins;
   }
-  return { nodes, heads };
+
+  // Whether term `id` is in a list at statement `number`.
+  joined(id, number) {
+    return !this.joins?.has(id) || this.joins.get(id) + 1 <= number;
+  }
+
+  // The term after `id` in list `key` at statement `number`, or null.
+  after(key, id, number) {
+    const order = this.orders[key];
+    if (!order || order === 'shared') return null;
+    if (!this.indexes[key]) this.indexes[key] = new Map(Array.from(order, (term, at) => [term, at]));
+    const joinat = this.joinat[key];
+    for (let at = (this.indexes[key].get(id) ?? order.length) + 1; at < order.length; at++) {
+      if (joinat[at] <= number) return order[at];
+    }
+    return null;
+  }
+
+  // The first term of list `key` at statement `number`, or null.
+  head(key, number) {
+    const order = this.orders[key];
+    if (!order || order === 'shared') return null;
+    const joinat = this.joinat[key];
+    for (let at = 0; at < order.length; at++) if (joinat[at] <= number) return order[at];
+    return null;
+  }
+
+  // What to draw of list `key` at statement `number`: 'shared', or the
+  // terms in order, a long list condensed to its ends and the terms around
+  // those in `named` (the ids pointers point at), each { id } or { more }
+  // for the count of terms left out.
+  drawn(key, number, named) {
+    const order = this.orders[key];
+    if (order === 'shared') return 'shared';
+    const joinat = this.joinat[key];
+    const present = [];
+    for (let at = 0; at < order.length; at++) if (joinat[at] <= number) present.push(order[at]);
+    if (present.length <= 9) return present.map((id) => ({ id }));
+    const keep = new Set([0, 1, present.length - 1]);
+    present.forEach((id, at) => {
+      if (named.has(id)) for (let near = at - 2; near <= at + 2; near++) keep.add(near);
+    });
+    const items = [];
+    let skipped = 0;
+    present.forEach((id, at) => {
+      if (!keep.has(at)) {
+        skipped++;
+        return;
+      }
+      if (skipped) items.push({ more: skipped });
+      skipped = 0;
+      items.push({ id });
+    });
+    return items;
+  }
 }
 
-// The panel's states: the one before the action, then one per event.
-// `kind` is actionof's; `before` the view before the action; `ranges`
-// functions(source) and `lines` the source's lines; `target` the list an
-// insertion goes into (grownlist). Each state is { event, line, fn, sentence, note,
-// lists: { key: [node...] }, loose: [node...], pointers: { name: id } }.
-export function panelstates({ events, before, kind, ranges, lines, target = null }) {
-  const { nodes, heads } = nodesof(before);
-  const rows = { ...heads };
-  if (kind === 'sum') rows.sum = null;
-  let pointers = {};
-  let newterm = null;
-  let fn = null;
-  const noted = new Set();
+// The panel's states for a stretch of an action's steps: `events` are the
+// program's steps from step number `first` on, and the states returned are
+// the statements first + 1 on (with statement 0, before the action, when
+// `first` is 0). `kind` is actionof's; `ranges` functions(source) and
+// `lines` the source's lines; `term(id)` a term as the program holds it;
+// `lanes` a Lanes; `target` the list an insertion goes into (grownlist).
+// `carry` is what the stretch before this one left (its `carry`), when this
+// one follows it. Each state is { number, event, line, fn, sentence, note,
+// pointers: { name: id }, newterm }; the lists come from `lanes` when a state
+// is drawn (drawnstate).
+export function stretchstates({ events, first = 0, kind, ranges, lines, term, lanes, target = null, carry = null }) {
+  const get = (id) => (id ? term(id) : null);
+  let { pointers, fn, newterm, noted } = carry ?? { pointers: {}, fn: null, newterm: null, noted: new Set() };
+  pointers = { ...pointers };
+  noted = new Set(noted);
   const states = [];
-  const snapshot = (event, sentence, note) => {
-    const lists = {};
-    const drawn = new Set();
-    for (const key of ['one', 'two', 'sum']) {
-      const chain = [];
-      let id = rows[key];
-      if (id === 'shared') {
-        lists[key] = 'shared';
-        continue;
-      }
-      while (id && nodes.has(id) && !drawn.has(id) && chain.length < 10000) {
-        const node = nodes.get(id);
-        chain.push({ ...node });
-        drawn.add(id);
-        id = node.next;
-      }
-      lists[key] = chain;
-    }
-    const loose = newterm && !drawn.has(newterm) && nodes.has(newterm) ? [{ ...nodes.get(newterm) }] : [];
-    states.push({ event, line: event?.line ?? null, fn, sentence, note, lists, loose, pointers: { ...pointers } });
-  };
-  snapshot(null, kind === 'list' ? 'Before the listing.' : kind === 'sum' ? 'Before the sum: polyadd is called with both polynomials.' : 'Before the insertion: insertnode is called with the new term.', null);
-  for (const event of events) {
+  const lane = kind === 'sum' ? 'sum' : target;
+  if (first === 0) {
+    const before = { list: 'Before the listing.', sum: 'Before the sum: polyadd is called with both polynomials.' };
+    states.push({ number: 0, event: null, line: null, fn, sentence: before[kind] ?? 'Before the insertion: insertnode is called with the new term.', note: null, pointers: {}, newterm: null });
+  }
+  events.forEach((event, index) => {
+    const number = first + index + 1;
     const was = fn;
     fn = functionat(ranges, event.line);
     if (fn === 'insertnode' && was !== 'insertnode') {
       // A new call: its own variables.
       for (const name of ['head', 'at', 'term']) delete pointers[name];
     }
-    if (event.subject) {
-      const known = nodes.get(event.subject.id);
-      nodes.set(event.subject.id, { ...event.subject, hidden: known && known.next === event.subject.next ? known.hidden : 0 });
-    }
     Object.assign(pointers, event.pointers);
+    const text = lines[event.line - 1] ?? '';
     let sentence = '';
-    const get = (id) => (id ? nodes.get(id) ?? null : null);
     const newexpo = get(newterm)?.expo;
     switch (event.kind) {
       case 'allocated':
@@ -134,21 +174,28 @@ export function panelstates({ events, before, kind, ranges, lines, target = null
         sentence = 'With no node to link, the list is handed back as it was.';
         break;
       case 'compared':
-        if (fn === 'insertnode' && !('at' in event.pointers)) {
-          const headterm = get(kind === 'sum' ? rows.sum : target ? rows[target] : null);
+        if (/\bfirst == nullptr/.test(text)) {
+          sentence = event.holds
+            ? 'first is null: polynomial one is empty, so the sum is polynomial two itself, its own nodes.'
+            : 'first is not null: polynomial one has terms.';
+        } else if (/\bsecond == nullptr/.test(text)) {
+          sentence = event.holds
+            ? 'second is null: polynomial two is empty, so the sum is polynomial one itself, its own nodes.'
+            : 'second is not null: polynomial two has terms too, so they are merged.';
+        } else if (fn === 'insertnode' && !('at' in event.pointers)) {
+          const headterm = get(lane ? lanes.head(lane, number - 1) : null);
           sentence = event.holds
             ? `The head's exponent ${headterm?.expo ?? '?'} is less than ${newexpo}: the new term goes in front of the head.`
             : `The head's exponent ${headterm?.expo ?? '?'} is not less than ${newexpo}: the new term goes somewhere behind the head.`;
         } else if (fn === 'insertnode') {
-          const after = get(get(event.pointers.at)?.next);
+          const after = get(lane ? lanes.after(lane, event.pointers.at, number - 1) : null);
           sentence = event.holds
             ? `Exponent ${after?.expo} is greater than ${newexpo}: the cursor moves on to ${termtext(after)}.`
             : `Exponent ${after?.expo} is not greater than ${newexpo}: the new term goes in right behind ${termtext(get(event.pointers.at))}.`;
         } else {
           const a = get(event.pointers.a);
           const b = get(event.pointers.b);
-          const equality = (lines[event.line - 1] ?? '').includes('==');
-          if (equality) {
+          if (/->expo ==/.test(text)) {
             sentence = event.holds
               ? `Both exponents are ${a?.expo}: one term with the coefficients added, ${a?.coeff} + ${b?.coeff}, goes into the sum.`
               : `Exponents ${a?.expo} and ${b?.expo} differ.`;
@@ -166,10 +213,6 @@ export function panelstates({ events, before, kind, ranges, lines, target = null
       }
       case 'linked': {
         const subject = event.subject;
-        if (fn === 'insertnode' && 'head' in event.pointers) {
-          // Linked in front of the head: the new term is the list's head now.
-          if (kind === 'insert' && target) rows[target] = subject.id;
-        }
         sentence = `${termtext(subject)}'s next now points at ${subject.next ? termtext(get(subject.next)) : 'nothing: it ends the list'}.`;
         break;
       }
@@ -179,7 +222,6 @@ export function panelstates({ events, before, kind, ranges, lines, target = null
           : 'The term is in place.';
         break;
       case 'added':
-        rows.sum = event.subject?.id ?? rows.sum;
         sentence = `insertnode returns to polyadd, and result is the sum so far, from ${termtext(event.subject)}.`;
         break;
       case 'listed':
@@ -200,9 +242,26 @@ export function panelstates({ events, before, kind, ranges, lines, target = null
         break;
       }
     }
-    snapshot(event, sentence, note);
+    states.push({ number, event, line: event.line, fn, sentence, note, pointers: { ...pointers }, newterm });
+  });
+  return { states, carry: { pointers, fn, newterm, noted } };
+}
+
+// The lists at a state, to draw: { lists: { key: 'shared' | [item] }, loose }
+// with each item { node } (as `term` gives it) or { more }, and `loose` the
+// new term made and not yet linked in, if any. `last` says whether this is
+// the action's last statement: the sum of an empty operand is that
+// operand's own list only once polyadd has returned it.
+export function drawnstate(state, { lanes, term, kind, last }) {
+  const named = new Set(Object.values(state.pointers).filter(Boolean));
+  const lists = {};
+  for (const key of ['one', 'two', 'sum']) {
+    let items = lanes.drawn(key, state.number, named);
+    if (items === 'shared' && key === 'sum' && kind === 'sum' && !last) items = [];
+    lists[key] = items === 'shared' ? items : items.map((item) => (item.id ? { node: term(item.id) } : item));
   }
-  return states;
+  const loose = state.newterm && !lanes.joined(state.newterm, state.number) ? [{ node: term(state.newterm) }] : [];
+  return { lists, loose };
 }
 
 // Where an insertion goes: the list the caller grows, read from the
@@ -214,11 +273,11 @@ export function grownlist(before, after) {
   return null;
 }
 
-// The question Predict asks before state `index` when its step decides the
-// way: { prompt, choices, answer }, the answer read from the program's own
-// outcome of that comparison (and, for a sum, of the one after it); or null.
-export function question(states, index, lines) {
-  const state = states[index];
+// The question Predict asks before `state` when its step decides the way:
+// { prompt, choices, answer }, the answer read from the program's own
+// outcome of that comparison (and, for a sum, of the one after it, `next`);
+// or null.
+export function question(state, next, lines) {
   const event = state?.event;
   if (event?.kind !== 'compared') return null;
   if (state.fn === 'insertnode') {
@@ -235,12 +294,12 @@ export function question(states, index, lines) {
       answer: event.holds ? 'In front of the head' : 'Behind the head',
     };
   }
-  if (state.fn === 'polyadd' && (lines[event.line - 1] ?? '').includes('==')) {
-    const greater = states[index + 1]?.event;
+  if (state.fn === 'polyadd' && /->expo ==/.test(lines[event.line - 1] ?? '')) {
+    if (!event.holds && next?.event?.kind !== 'compared') return null;
     return {
       prompt: 'a and b are compared: which term goes into the sum next?',
       choices: ["a's term", "b's term", 'both'],
-      answer: event.holds ? 'both' : greater?.holds ? "a's term" : "b's term",
+      answer: event.holds ? 'both' : next.event.holds ? "a's term" : "b's term",
     };
   }
   return null;

@@ -506,7 +506,7 @@ async function intopanel(moved, opened) {
     return;
   }
   await showhow(opened.step, action, () => ui.showhow);
-  panel.go(opened.how);
+  await panel.go(opened.how);
   if (panel.at !== opened.how) say(`Step ${opened.step} has ${panel.at} statements; the panel shows the last.`, true);
 }
 

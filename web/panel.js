@@ -3,8 +3,8 @@
 // the source of polynomial.cpp, the lists and the pointer variables. The
 // states come from howitworks.js; this module only puts them on screen.
 import { Run } from './program.js';
-import { recordsteps } from './steps.js';
-import { functions, functionat, grownlist, panelstates, question } from './howitworks.js';
+import { readlist, readterm, recordsteps } from './steps.js';
+import { Lanes, drawnstate, functions, functionat, grownlist, question, stretchstates } from './howitworks.js';
 
 const svgns = 'http://www.w3.org/2000/svg';
 const $ = (id) => document.getElementById(id);
@@ -20,25 +20,44 @@ async function loadsource() {
   return source;
 }
 
-// Replays step `step` of `entries` in a run of its own, with the steps
-// recorded; resolves to the panel's states.
-export async function replay(compiled, entries, step, kind) {
+// Plays step `step` of `entries` again in a run of its own, with the
+// steps recorded from step number `first` of the action on. The run is
+// brought to the step before at once, as a file piped in would be, since
+// nothing of what it writes on the way is shown. Resolves to what the panel
+// shows of the action: its states from `first` on and its last states, the
+// lists (Lanes) and the terms as the program holds them.
+export async function replay(compiled, entries, step, kind, first = 0) {
   const { lines, ranges } = await loadsource();
   const run = new Run(compiled);
   await run.start();
-  await run.feedmany(entries.slice(0, step - 1));
+  await run.feedquietly(entries.slice(0, step - 1));
   const before = run.view();
-  const recorded = await recordsteps(run, () => run.feed(entries[step - 1]));
+  const recorded = await recordsteps(run, () => run.feed(entries[step - 1]), { first });
   const after = run.view();
-  const states = panelstates({
-    events: recorded.events,
-    before,
-    kind,
-    ranges,
-    lines,
-    target: kind === 'insert' ? grownlist(before, after) : null,
-  });
-  return { states, lines, ranges, total: recorded.total, kept: recorded.events.length };
+  if (!before || !after) throw new Error(`the program ended at step ${step}`);
+  const memory = run.module.HEAPU8.buffer;
+  const terms = new Map();
+  const term = (id) => {
+    if (!terms.has(id)) terms.set(id, readterm(memory, id));
+    return terms.get(id);
+  };
+  const orders = {};
+  for (const key of ['one', 'two', 'sum']) {
+    const list = after[key];
+    orders[key] = list.shares ? 'shared' : list.length === 0 ? new Uint32Array(0) : readlist(memory, list.terms[0][1]);
+  }
+  const lanes = new Lanes(orders, recorded.joins);
+  const target = kind === 'insert' ? grownlist(before, after) : null;
+  const shared = { kind, ranges, lines, term, lanes, target };
+  const stretch = stretchstates({ ...shared, events: recorded.events, first });
+  const stretches = [stretch.states];
+  if (recorded.latest.length) {
+    const follows = recorded.latestfirst === first + recorded.events.length;
+    stretches.push(
+      stretchstates({ ...shared, events: recorded.latest, first: recorded.latestfirst, carry: follows ? stretch.carry : null }).states,
+    );
+  }
+  return { stretches, lines, ranges, lanes, term, total: recorded.total, capacity: recorded.capacity, joinsknown: recorded.joins !== null };
 }
 
 function make(tag, attributes = {}, text) {
@@ -58,28 +77,8 @@ const boxwidth = 92;
 const gapwidth = 34;
 const laneheight = 96;
 
-// Long lists are drawn around the nodes a pointer names, with the ends.
-function condensed(chain, named) {
-  if (chain.length <= 9) return chain.map((node) => ({ node }));
-  const keep = new Set([0, 1, chain.length - 1]);
-  chain.forEach((node, index) => {
-    if (named.has(node.id)) for (let near = index - 2; near <= index + 2; near++) keep.add(near);
-  });
-  const out = [];
-  let skipped = 0;
-  chain.forEach((node, index) => {
-    if (!keep.has(index)) {
-      skipped++;
-      return;
-    }
-    if (skipped) out.push({ more: skipped });
-    skipped = 0;
-    out.push({ node });
-  });
-  return out;
-}
-
-export function drawstate(svg, state, label) {
+// `drawn` is what drawnstate gives for a state, `pointers` the state's.
+export function drawstate(svg, drawn, pointers, label) {
   svg.replaceChildren(make('title', { id: 'how-lists-title' }, label));
   const defs = make('defs');
   const marker = make('marker', { id: 'how-arrowhead', viewBox: '0 0 10 10', refX: 9, refY: 5, markerWidth: 7, markerHeight: 7, orient: 'auto-start-reverse' });
@@ -87,18 +86,17 @@ export function drawstate(svg, state, label) {
   defs.append(marker);
   svg.append(defs);
   const byid = new Map();
-  for (const [name, id] of Object.entries(state.pointers)) {
+  for (const [name, id] of Object.entries(pointers)) {
     if (id === null) continue;
     if (!byid.has(id)) byid.set(id, []);
     byid.get(id).push(name);
   }
-  const named = new Set(byid.keys());
   let width = 320;
   let y = 30;
   const arrow = (x1, x2, yy, dashed) =>
     make('line', { x1, y1: yy, x2: x2 - 2, y2: yy, class: dashed ? 'arrow gap' : 'arrow', 'marker-end': 'url(#how-arrowhead)' });
   for (const [key, text] of lanes) {
-    const chain = key === 'loose' ? state.loose : state.lists[key];
+    const chain = key === 'loose' ? drawn.loose : drawn.lists[key];
     if (key === 'loose' && chain.length === 0) continue;
     const group = make('g', { class: 'lane', 'data-list': key });
     group.append(make('text', { x: 8, y: y + 25, class: 'lanelabel' }, text));
@@ -108,13 +106,13 @@ export function drawstate(svg, state, label) {
     } else if (chain.length === 0) {
       group.append(make('text', { x, y: y + 25, class: 'note' }, 'empty (null)'));
     } else {
-      for (const [at, item] of condensed(chain, named).entries()) {
+      for (const [at, item] of chain.entries()) {
         if (at > 0) {
           group.append(arrow(x, x + gapwidth, y + 20, false));
           x += gapwidth;
         }
         if (item.more) {
-          const more = make('g', { class: 'hidden' });
+          const more = make('g', { class: 'hidden', 'data-hidden': item.more });
           more.append(make('rect', { x, y: y + 8, width: 70, height: 24, rx: 4 }));
           more.append(make('text', { x: x + 35, y: y + 25 }, `${item.more} more`));
           group.append(more);
@@ -136,10 +134,6 @@ export function drawstate(svg, state, label) {
           group.append(pointer);
         }
         x += boxwidth;
-        if (node.hidden > 0 && at === condensed(chain, named).length - 1) {
-          group.append(make('text', { x: x + 6, y: y + 25, class: 'note' }, `${node.hidden} more`));
-          x += 70;
-        }
       }
       group.append(make('text', { x: x + 8, y: y + 25, class: 'endlabel' }, key === 'loose' ? '' : 'end'));
       x += 40;
@@ -176,12 +170,12 @@ export class Panel {
       end: $('how-end'),
       close: $('how-close'),
       predict: $('how-predict'),
+      statement: $('how-statement'),
     };
     this.asking = $('how-question');
     this.askprompt = $('how-question-text');
     this.askchoices = $('how-choices');
     this.tally = $('how-tally');
-    this.states = [];
     this.at = 0;
     this.timer = null;
     this.opener = null;
@@ -194,9 +188,11 @@ export class Panel {
     c.next.addEventListener('click', () => this.forward());
     c.into.addEventListener('click', () => this.forward());
     c.over.addEventListener('click', () => this.go(this.afterCall()));
-    c.end.addEventListener('click', () => this.go(this.states.length - 1));
+    c.end.addEventListener('click', () => this.go(this.total));
     c.close.addEventListener('click', () => this.close());
     c.play.addEventListener('click', () => (this.timer ? this.pause() : this.play()));
+    // Any statement of a long action, by dragging or Page Up and Page Down.
+    c.statement.addEventListener('change', () => this.go(Number(c.statement.value)));
     this.root.addEventListener('keydown', (event) => {
       if (event.target.closest('select') || event.altKey || event.ctrlKey || event.metaKey) return;
       if (event.key === 'ArrowRight' && !event.target.closest('#how-choices')) {
@@ -204,7 +200,7 @@ export class Panel {
         this.forward();
         return;
       }
-      const to = { ArrowLeft: this.at - 1, Home: 0, End: this.states.length - 1 }[event.key];
+      const to = { ArrowLeft: this.at - 1, Home: 0, End: this.total }[event.key];
       if (event.key === 'Escape') {
         event.preventDefault();
         this.close();
@@ -223,45 +219,60 @@ export class Panel {
   async open(entries, step, kind, opener) {
     this.pause();
     this.opener = opener;
+    this.entries = entries.slice(0, step);
     this.step = step;
+    this.kind = kind;
     this.root.hidden = false;
     this.heading.textContent = `Step ${step}: ${{ insert: 'a term entered', sum: 'the sum', list: 'a listing' }[kind]}`;
     this.sentence.textContent = 'Playing the step again with the program reporting…';
-    const { states, lines, ranges, total, kept } = await replay(this.compiled, entries, step, kind);
-    // The program keeps a window of an action's statements; a longer one is
-    // shown up to its end, and says so.
-    if (kept < total) {
-      this.heading.textContent += ` (its first ${kept.toLocaleString('en')} of ${total.toLocaleString('en')} statements)`;
-    }
-    this.states = states;
-    this.lines = lines;
-    this.ranges = ranges;
+    this.shown = null;
+    await this.load(0);
     this.shownfn = null;
-    this.score = { right: 0, asked: 0 };
-    this.answered = new Set();
+    // Each question once in the tally, by the statement it comes before.
+    this.guesses = new Map();
     this.tally.textContent = '';
     this.asking.hidden = true;
     this.root.scrollIntoView?.({ block: 'nearest' });
     this.controls.next.focus();
-    this.go(0);
+    await this.go(0);
+  }
+
+  // Plays the action again with its steps recorded from step number `first`
+  // on: the stretch it gives and the action's last statements are what the
+  // panel holds.
+  async load(first) {
+    const played = await replay(this.compiled, this.entries, this.step, this.kind, first);
+    Object.assign(this, played);
+  }
+
+  // The state of statement `number`, when held.
+  stateat(number) {
+    for (const stretch of this.stretches) {
+      const first = stretch[0]?.number;
+      if (number >= first && number < first + stretch.length) return stretch[number - first];
+    }
+    return null;
   }
 
   close() {
     this.pause();
     this.root.hidden = true;
-    this.states = [];
+    this.stretches = [];
+    this.lanes = null;
+    this.term = null;
     this.onclose();
     this.opener?.()?.focus();
   }
 
   // One statement on; with Predict on, a step that decides the way is
   // first asked about.
-  forward() {
+  async forward() {
     const to = this.at + 1;
-    if (to >= this.states.length) return;
-    const asked = this.controls.predict.checked && !this.answered.has(to) ? question(this.states, to, this.lines) : null;
+    if (to > this.total) return;
+    const target = this.stateat(to) ?? (await this.fetch(to));
+    const asked = this.controls.predict.checked ? question(target, this.stateat(to + 1), this.lines) : null;
     if (!asked) {
-      this.go(to);
+      await this.go(to);
       return;
     }
     this.pause();
@@ -279,35 +290,54 @@ export class Panel {
     this.askchoices.firstChild.focus();
   }
 
-  guess(to, asked, choice) {
-    this.answered.add(to);
-    this.score.asked++;
+  async guess(to, asked, choice) {
     const right = choice === asked.answer;
-    if (right) this.score.right++;
+    // Asked again after a step back, a question counts as it was first answered.
+    if (!this.guesses.has(to)) this.guesses.set(to, right);
     this.asking.hidden = true;
-    this.go(to);
+    await this.go(to);
     const verdict = right ? `Right: ${asked.answer}.` : `Not this time: you said ${choice}; the program's way is ${asked.answer}.`;
     this.sentence.textContent = `${verdict} ${this.sentence.textContent}`;
-    this.tally.textContent = `Predictions: ${this.score.right} right of ${this.score.asked}`;
+    const rights = [...this.guesses.values()].filter(Boolean).length;
+    this.tally.textContent = `Predictions: ${rights} right of ${this.guesses.size}`;
     this.controls.next.focus();
   }
 
-  // The state after the call of insertnode that begins at the next state.
+  // The statement after the call of insertnode that begins at the next one
+  // (within what the panel holds).
   afterCall() {
     let to = this.at + 1;
-    while (to < this.states.length - 1 && this.states[to].fn === 'insertnode') to++;
-    return to;
+    while (to < this.total && this.stateat(to + 1)?.fn === 'insertnode') to++;
+    return Math.min(to + 1, this.total);
+  }
+
+  // Brings the stretch that holds statement `number` in: a run of the
+  // action again, from a little before it going forward, or ending at it
+  // going back.
+  async fetch(number) {
+    const back = number < this.at;
+    const first = Math.max(0, back ? number - this.capacity + 1 : number - 1);
+    this.sentence.textContent = `Playing the step again, from statement ${(first + 1).toLocaleString('en')}…`;
+    await this.load(first);
+    return this.stateat(number);
   }
 
   play() {
-    if (this.at >= this.states.length - 1) this.go(0);
+    if (this.at >= this.total) this.go(0);
     const calm = matchMedia('(prefers-reduced-motion: reduce)').matches;
     // With reduced motion, play goes no faster than a step every two seconds.
     const delay = Math.max(Number(this.controls.speed.value), calm ? 2000 : 0);
     this.controls.play.textContent = 'Pause';
-    this.timer = setInterval(() => {
-      if (this.at >= this.states.length - 1) this.pause();
-      else this.forward();
+    let busy = false;
+    this.timer = setInterval(async () => {
+      if (busy) return;
+      if (this.at >= this.total) {
+        this.pause();
+        return;
+      }
+      busy = true;
+      await this.forward();
+      busy = false;
     }, delay);
   }
 
@@ -335,13 +365,15 @@ export class Panel {
     this.code.setAttribute('aria-label', `${fn} in polynomial.cpp, lines ${range.first} to ${range.last}`);
   }
 
-  go(to) {
-    if (!this.states.length) return;
+  async go(to) {
+    if (!this.stretches?.length) return;
     const focused = this.root.contains(document.activeElement) ? document.activeElement : null;
     this.asking.hidden = true;
-    this.at = Math.max(0, Math.min(to, this.states.length - 1));
-    const state = this.states[this.at];
-    const next = this.states[this.at + 1];
+    to = Math.max(0, Math.min(to, this.total));
+    const state = this.stateat(to) ?? (await this.fetch(to));
+    if (!this.stretches?.length || !state) return;
+    this.at = to;
+    const next = this.stateat(this.at + 1);
     const fn = state.fn ?? next?.fn ?? functionat(this.ranges, next?.line ?? 0) ?? 'insertnode';
     this.showsource(fn);
     for (const item of this.code.querySelectorAll('[aria-current]')) item.removeAttribute('aria-current');
@@ -352,17 +384,21 @@ export class Panel {
     }
     this.sentence.textContent = state.sentence;
     this.note.textContent = state.note ?? '';
-    this.position.textContent = `Statement ${this.at} of ${this.states.length - 1}`;
+    this.position.textContent = `Statement ${this.at.toLocaleString('en')} of ${this.total.toLocaleString('en')}`;
     // What the program reported here, for tests and styles to read.
     this.position.dataset.kind = state.event?.kind ?? '';
     this.position.dataset.names = Object.keys(state.event?.pointers ?? {}).join(' ');
-    drawstate(this.drawing, state, `The lists at statement ${this.at} of step ${this.step}`);
+    const drawn = drawnstate(state, { lanes: this.lanes, term: this.term, kind: this.kind, last: this.at === this.total });
+    drawstate(this.drawing, drawn, state.pointers, `The lists at statement ${this.at} of step ${this.step}`);
     const c = this.controls;
+    c.statement.max = this.total;
+    c.statement.value = this.at;
+    c.statement.setAttribute('aria-valuetext', this.position.textContent);
     c.previous.disabled = this.at === 0;
-    c.next.disabled = this.at >= this.states.length - 1;
+    c.next.disabled = this.at >= this.total;
     c.end.disabled = c.next.disabled;
     // At a call of insertnode from polyadd: step into it or over it.
-    const atcall = state.fn !== 'insertnode' && next?.fn === 'insertnode' && this.states.some((s) => s.fn === 'polyadd');
+    const atcall = state.fn !== 'insertnode' && next?.fn === 'insertnode' && this.kind === 'sum';
     c.over.hidden = !atcall;
     c.into.hidden = !atcall;
     // A control that has just gone hands the focus on, so that it stays in

@@ -24,6 +24,7 @@ export class Run {
     // What a terminal would show: the program's output and the echoed input.
     this.transcript = []; // { kind: 'out' | 'err' | 'echo', text }
     this.module = null;
+    this.quiet = false; // while fed quietly: what the program writes is dropped
     this.finished = false;
     this.status = null;
     this.decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
@@ -73,6 +74,26 @@ export class Run {
 
   feed(line) {
     return this.feedmany([line]);
+  }
+
+  // Hands the lines to the program all at once, as a file piped in would be,
+  // and keeps nothing of what they make it write: the quick way to bring a
+  // run of its own to a step when what it shows on the way is not wanted
+  // (the panel How it works). The program's lists end as they would line by
+  // line; its transcript and output are not a session's. End input (null)
+  // among the lines ends them.
+  async feedquietly(lines) {
+    const end = lines.indexOf(null);
+    const text = (end < 0 ? lines : lines.slice(0, end)).map((line) => line + '\n').join('');
+    if (text) this.queue.push({ line: text, bytes: encoder.encode(text) });
+    if (end >= 0) this.queue.push({ end: true });
+    this.quiet = true;
+    try {
+      this.wake();
+      await this.idle();
+    } finally {
+      this.quiet = false;
+    }
   }
 
   end() {
@@ -141,6 +162,7 @@ export class Run {
   }
 
   write(stream, bytes) {
+    if (this.quiet) return;
     if (stream === 1) this.stdout.push(bytes);
     const text = this.decoders[stream].decode(bytes, { stream: true });
     const kind = stream === 1 ? 'out' : 'err';

@@ -4,10 +4,11 @@
 // polynomial.cpp that hold the statement reported, and end on the lists the
 // timeline shows after the action.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { describe, test } from 'node:test';
-import { copiedlink, drawnlists, openpage, usebrowser, typeline } from './support.mjs';
+import { copiedlink, drawnlists, openpage, settled, usebrowser, typeline } from './support.mjs';
 
 const { browser, server } = usebrowser();
 const source = readFileSync(new URL('../../src/polynomial.cpp', import.meta.url), 'utf8').split('\n');
@@ -25,7 +26,8 @@ const statement = {
 
 // `comparisons` counted by hand from the code: insertnode compares the head
 // unless the list is empty, then each term behind `at` it walks to; polyadd
-// compares == and then > at each pair of terms that differ.
+// tests each operand for none, then compares == and then > at each pair of
+// terms that differ.
 const actions = [
   { name: 'a term into an empty list', lines: ['1 5 3'], comparisons: 0 },
   { name: 'a term above the head', lines: ['1 5 3', '1 2 4'], comparisons: 1 },
@@ -33,11 +35,12 @@ const actions = [
   { name: 'a term among equal exponents', lines: ['1 5 3', '1 1 1', '1 4 3'], comparisons: 2 },
   // 3 < 0 fails at the head, 2 > 0 holds, and 4x^2 has no next.
   { name: 'a term at the end', lines: ['1 5 3', '1 4 2', '1 1 0'], comparisons: 2 },
-  // polyadd: (5x^3, 4x^2) ==, >; (2x^1, 4x^2) ==, >; (2x^1, -2x^1) ==; then
+  // polyadd: neither operand is empty; (5x^3, 4x^2) ==, >; (2x^1, 4x^2) ==, >; (2x^1, -2x^1) ==; then
   // 1x^0 as it is. insertnode: none into the empty sum, then the head for
   // each of the three others, and one walk step for 0x^1 and for 1x^0.
-  { name: 'a sum of interleaved, equal and cancelling terms', lines: ['1 5 3', '1 2 1', '3 4 2', '3 -2 1', '3 1 0', '5'], comparisons: 10 },
-  { name: 'a sum with an empty operand', lines: ['1 5 3', '5'], comparisons: 0, shared: true },
+  { name: 'a sum of interleaved, equal and cancelling terms', lines: ['1 5 3', '1 2 1', '3 4 2', '3 -2 1', '3 1 0', '5'], comparisons: 12 },
+  // polyadd finds the second operand empty and returns the first.
+  { name: 'a sum with an empty operand', lines: ['1 5 3', '5'], comparisons: 2, shared: true },
   { name: 'a listing', lines: ['1 5 3', '1 4 1', '2'], comparisons: 0 },
 ];
 
@@ -272,6 +275,88 @@ describe('moving through the panel', () => {
     await page.keyboard.press('Escape');
     assert.ok(await panel.isHidden());
     assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Show how this step works');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+// The program keeps 65,536 statements of an action at a time: a longer one
+// is shown from its start and from its end at once, and any stretch in
+// between is played again when asked for.
+describe('at any size', () => {
+  test('a sum of two 8,000-term polynomials is followed to its end, back, and in between', async () => {
+    const terms = 8000;
+    const lines = [];
+    const one = [];
+    const two = [];
+    for (let i = 0; i < terms; i++) {
+      one.push(`${(i % 9) + 1}x^${2 * (terms - i)}`);
+      lines.push('1', `${(i % 9) + 1} ${2 * (terms - i)}`);
+    }
+    for (let i = 0; i < terms; i++) {
+      two.push(`${(i % 7) + 1}x^${2 * (terms - i) + 1}`);
+      lines.push('3', `${(i % 7) + 1} ${2 * (terms - i) + 1}`);
+    }
+    lines.push('5');
+    // The sum: the terms of both, exponents falling.
+    const sum = one.flatMap((term, i) => [two[i], term]);
+    const file = join(mkdtempSync(join(tmpdir(), 'polyadd-how-')), 'answers.txt');
+    writeFileSync(file, lines.join('\n') + '\n');
+    const page = await openpage(browser().context, server().url);
+    const [chooser] = await Promise.all([
+      page.waitForEvent('filechooser'),
+      page.getByRole('button', { name: 'Open answers' }).click(),
+    ]);
+    await chooser.setFiles(file);
+    await settled(page);
+    await page.getByRole('button', { name: 'Show how this step works' }).click();
+    const panel = page.getByRole('region', { name: 'How it works' });
+    const position = page.locator('#how-position');
+    await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+    const statement = async () => {
+      const [, at, of] = (await position.textContent()).replaceAll(',', '').match(/^Statement (\d+) of (\d+)$/);
+      return { at: Number(at), of: Number(of) };
+    };
+    // The sum lane as drawn: its terms and how many are left out between.
+    const sumlane = () =>
+      page.evaluate(() => {
+        const lane = document.querySelector('#how-lists g.lane[data-list="sum"]');
+        const items = [...lane.querySelectorAll('g.node, g.hidden')].map((item) =>
+          item.matches('g.hidden')
+            ? Number(item.dataset.hidden)
+            : `${item.querySelector('text.coeff').textContent}x^${item.querySelector('text.expo').textContent}`,
+        );
+        return { items, pointers: [...lane.querySelectorAll('g.pointer')].map((pointer) => pointer.dataset.names) };
+      });
+    const count = (items) => items.reduce((total, item) => total + (typeof item === 'number' ? item : 1), 0);
+    const { of: total } = await statement();
+    assert.ok(total > 3 * 65536, `${total} statements`);
+
+    await panel.getByRole('button', { name: 'To the end' }).click();
+    assert.deepEqual(await statement(), { at: total, of: total });
+    const end = await sumlane();
+    assert.equal(count(end.items), 2 * terms);
+    assert.deepEqual(end.items.slice(0, 2), sum.slice(0, 2));
+    assert.equal(end.items.at(-1), sum.at(-1));
+    await page.keyboard.press('ArrowLeft');
+    assert.equal((await statement()).at, total - 1);
+
+    // Back at the start, nothing is in the sum yet.
+    await page.keyboard.press('Home');
+    assert.equal((await statement()).at, 0);
+    assert.deepEqual((await sumlane()).items, []);
+
+    // A statement between the two stretches held is played again; the sum
+    // there is partly built, and the cursors are drawn on their terms.
+    const middle = Math.floor(total / 2);
+    await panel.getByRole('slider', { name: 'Statement' }).fill(String(middle));
+    await page.waitForFunction((middle) => document.getElementById('how-position').textContent.replaceAll(',', '') === `Statement ${middle} of ${document.getElementById('how-position').textContent.replaceAll(',', '').split(' of ')[1]}`, middle);
+    const between = await sumlane();
+    assert.ok(count(between.items) > 0 && count(between.items) < 2 * terms, `${count(between.items)} terms in the sum`);
+    await panel.getByRole('button', { name: 'Next step' }).click();
+    assert.equal((await statement()).at, middle + 1);
+    const drawn = await page.locator('#how-lists g.pointer').evaluateAll((pointers) => pointers.map((pointer) => pointer.dataset.names));
+    assert.ok(drawn.length > 0, 'pointers are drawn');
     assert.deepEqual(page.errors, []);
     await page.close();
   });

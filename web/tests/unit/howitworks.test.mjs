@@ -1,9 +1,10 @@
-// The panel's states from a run's events, without the page: the lists as the
-// events leave them, the pointers, and the sentences.
+// The panel's states from a run's events, without the page: the lists at each
+// statement, from the lists after the action and when each new term joined,
+// the pointers, the sentences and the questions.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { actionof, functionat, functions, grownlist, panelstates } from '../../howitworks.js';
+import { Lanes, actionof, drawnstate, functionat, functions, grownlist, question, stretchstates } from '../../howitworks.js';
 
 const text = readFileSync(new URL('../../../src/polynomial.cpp', import.meta.url), 'utf8');
 const lines = text.split('\n');
@@ -46,6 +47,8 @@ const view = (one) => ({
 const five = { id: 100, coeff: '5', expo: 3 };
 const four = { id: 200, coeff: '4', expo: 1 };
 const seven = { id: 300, coeff: '7', expo: 2 };
+const held = new Map([five, four, seven].map((term) => [term.id, term]));
+const term = (id) => held.get(id);
 const before = view([[100, '5', 3], [200, '4', 1]]);
 const event = (kind, fragment, extra = {}) => ({ kind, line: lineof(fragment), holds: null, subject: null, pointers: {}, ...extra });
 const events = [
@@ -56,21 +59,26 @@ const events = [
   event('linked', 'term->next = at->next', { subject: { ...seven, next: 200 }, pointers: { at: 100, term: 300 } }),
   event('linked', '  at->next = term;', { subject: { ...five, next: 300 }, pointers: { at: 100, term: 300 } }),
 ];
+const empty = new Uint32Array(0);
+const listof = (state, lanes, key = 'one') =>
+  drawnstate(state, { lanes, term, kind: 'insert', last: false }).lists[key].map((item) => (item.node ? `${item.node.coeff}x^${item.node.expo}` : item.more));
 
 test('an insertion: the new node stands apart until it is linked, and the pointers follow the events', () => {
   const after = view([[100, '5', 3], [300, '7', 2], [200, '4', 1]]);
   const target = grownlist(before, after);
   assert.equal(target, 'one');
-  const states = panelstates({ events, before, kind: 'insert', ranges, lines, target });
+  // The list after the action; 7x^2 joined it at step 5.
+  const lanes = new Lanes({ one: Uint32Array.of(100, 300, 200), two: empty, sum: empty }, new Map([[300, 5]]));
+  const { states } = stretchstates({ events, kind: 'insert', ranges, lines, term, lanes, target });
   assert.equal(states.length, events.length + 1);
-  const terms = (state) => state.lists.one.map((node) => `${node.coeff}x^${node.expo}`);
-  assert.deepEqual(terms(states[0]), ['5x^3', '4x^1']);
-  assert.deepEqual(states[1].loose.map((node) => node.id), [300], 'made, not linked');
+  assert.deepEqual(listof(states[0], lanes), ['5x^3', '4x^1']);
+  const loose = (state) => drawnstate(state, { lanes, term, kind: 'insert', last: false }).loose.map((item) => item.node.id);
+  assert.deepEqual(loose(states[1]), [300], 'made, not linked');
   // Its next set, it is still in no list.
-  assert.deepEqual(terms(states[5]), ['5x^3', '4x^1']);
-  assert.equal(states[5].loose[0].next, 200);
-  assert.deepEqual(terms(states[6]), ['5x^3', '7x^2', '4x^1']);
-  assert.deepEqual(states[6].loose, []);
+  assert.deepEqual(listof(states[5], lanes), ['5x^3', '4x^1']);
+  assert.deepEqual(loose(states[5]), [300]);
+  assert.deepEqual(listof(states[6], lanes), ['5x^3', '7x^2', '4x^1']);
+  assert.deepEqual(loose(states[6]), []);
   assert.equal(states[3].pointers.at, 100);
   assert.deepEqual(states.map((state) => state.fn), [null, ...events.map(() => 'insertnode')]);
   assert.match(states[2].sentence, /exponent 3 is not less than 2/);
@@ -84,7 +92,52 @@ test('a term linked in front of the head becomes the drawn list\'s head', () => 
     event('compared', 'compared(head->expo < expo)', { holds: true }),
     event('linked', 'term->next = head;', { subject: { ...seven, expo: 9, next: 100 }, pointers: { head: 100, term: 300 } }),
   ];
-  const states = panelstates({ events: head, before, kind: 'insert', ranges, lines, target: 'one' });
-  assert.deepEqual(states.at(-1).lists.one.map((node) => node.id), [300, 100, 200]);
-  assert.match(states[2].sentence, /exponent 3 is less than 9: the new term goes in front/);
+  held.set(300, { ...seven, expo: 9 });
+  try {
+    const lanes = new Lanes({ one: Uint32Array.of(300, 100, 200), two: empty, sum: empty }, new Map([[300, 2]]));
+    const { states } = stretchstates({ events: head, kind: 'insert', ranges, lines, term, lanes, target: 'one' });
+    assert.deepEqual(listof(states[2], lanes), ['5x^3', '4x^1']);
+    assert.deepEqual(listof(states[3], lanes), ['7x^9', '5x^3', '4x^1']);
+    assert.match(states[2].sentence, /exponent 3 is less than 9: the new term goes in front/);
+  } finally {
+    held.set(300, seven);
+  }
+});
+
+// A list of 100 terms, ids 1000 to 1099, the second half joined by the action.
+test('a long list is drawn at its ends and around the pointers, with what it leaves out counted', () => {
+  const order = Uint32Array.from({ length: 100 }, (_, at) => 1000 + at);
+  for (const id of order) held.set(id, { id, coeff: '1', expo: 2000 - id });
+  const joins = new Map(Array.from({ length: 50 }, (_, at) => [1050 + at, 10 * at]));
+  const lanes = new Lanes({ one: empty, two: empty, sum: order }, joins);
+  const drawn = (number, pointers) =>
+    drawnstate({ number, pointers, newterm: null }, { lanes, term, kind: 'sum', last: false }).lists.sum.map((item) =>
+      item.node ? item.node.id : { more: item.more },
+    );
+  // Before anything joined: the first 50 only.
+  assert.deepEqual(drawn(0, {}), [1000, 1001, { more: 47 }, 1049]);
+  // After step 100 (statement 101), 11 more have joined; `a` at 1020.
+  assert.deepEqual(drawn(101, { a: 1020 }), [1000, 1001, { more: 16 }, 1018, 1019, 1020, 1021, 1022, { more: 37 }, 1060]);
+  assert.equal(lanes.head('sum', 0), 1000);
+  assert.equal(lanes.after('sum', 1049, 0), null, 'the term after the last one joined');
+  assert.equal(lanes.after('sum', 1049, 1), 1050);
+  // A stretch that does not begin the action starts with no statement 0.
+  const { states } = stretchstates({ events: events.slice(2, 4), first: 40, kind: 'sum', ranges, lines, term, lanes });
+  assert.deepEqual(states.map((state) => state.number), [41, 42]);
+});
+
+test('Predict asks at the comparisons that decide the way, with the program\'s outcome as the answer', () => {
+  const lanes = new Lanes({ one: Uint32Array.of(100, 300, 200), two: empty, sum: empty }, new Map([[300, 5]]));
+  const { states } = stretchstates({ events, kind: 'insert', ranges, lines, term, lanes, target: 'one' });
+  assert.equal(question(states[2], states[3], lines).answer, 'Behind the head');
+  assert.equal(question(states[4], states[5], lines).answer, 'Stops here');
+  assert.equal(question(states[1], states[2], lines), null, 'not at an allocation');
+  const add = (holds, fragment) => ({ fn: 'polyadd', event: event('compared', fragment, { holds, pointers: { a: 100, b: 200 } }) });
+  assert.equal(question(add(false, 'compared(a->expo == b->expo'), add(true, 'compared(a->expo > b->expo'), lines).answer, "a's term");
+  assert.equal(question(add(false, 'compared(a->expo == b->expo'), add(false, 'compared(a->expo > b->expo'), lines).answer, "b's term");
+  assert.equal(question(add(true, 'compared(a->expo == b->expo'), null, lines).answer, 'both');
+  // Without the comparison after it (held in another stretch), nothing is asked.
+  assert.equal(question(add(false, 'compared(a->expo == b->expo'), null, lines), null);
+  // An empty operand decides no way a learner predicts.
+  assert.equal(question(add(true, 'compared(first == nullptr)'), null, lines), null);
 });
