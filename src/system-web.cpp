@@ -29,8 +29,10 @@ EM_ASYNC_JS(int, pageread, (char* to, int size), {
   return bytes.length;
 });
 
+// The page gets a view of the program's memory, valid only during the call:
+// it copies what it keeps.
 EM_JS(void, pagewrite, (int stream, const char* from, int size),
-      { Module.polyaddWrite(stream, HEAPU8.slice(from, from + size)); });
+      { Module.polyaddWrite(stream, HEAPU8.subarray(from, from + size)); });
 
 EM_JS(int, pagehasinput, (), { return Module.polyaddHasInput() ? 1 : 0; });
 

@@ -56,27 +56,37 @@ const notes = {
 // order); a list only grows, and a term keeps its place among the others
 // once it is in, so a list at statement n is its terms after the action
 // that had joined it by then. `joins` says when each term the action linked
-// in joined (statement n is the state after the program's step n - 1).
+// in joined (statement n is the state after the program's step n - 1), and
+// `grows` which list the action linked terms into, if any.
 // `orders` is { one, two, sum }: each a Uint32Array of ids, or 'shared'.
 export class Lanes {
-  constructor(orders, joins) {
+  constructor(orders, joins, grows = null) {
     this.orders = orders;
+    this.joins = joins ?? new Map();
+    // For the list that grows, the statement from which each term stands
+    // in it: 0 for those there before the action. The others stand as
+    // they are all along.
     this.joinat = {};
-    this.indexes = {};
-    for (const [key, order] of Object.entries(orders)) {
-      if (order === 'shared') continue;
-      // The statement from which each term stands in the list: 0 for those
-      // there before the action.
+    const order = orders[grows];
+    if (order && order !== 'shared') {
       const joinat = new Float64Array(order.length);
-      if (joins) order.forEach((id, at) => (joinat[at] = joins.has(id) ? joins.get(id) + 1 : 0));
-      this.joinat[key] = joinat;
+      order.forEach((id, at) => (joinat[at] = this.joins.has(id) ? this.joins.get(id) + 1 : 0));
+      this.joinat[grows] = joinat;
     }
-    this.joins = joins;
+    this.indexes = {};
   }
 
   // Whether term `id` is in a list at statement `number`.
   joined(id, number) {
-    return !this.joins?.has(id) || this.joins.get(id) + 1 <= number;
+    return !this.joins.has(id) || this.joins.get(id) + 1 <= number;
+  }
+
+  // The positions in list `key` of the terms that stand in it at statement
+  // `number`, in order, each given to `visit(at)`.
+  each(key, number, visit) {
+    const order = this.orders[key];
+    const joinat = this.joinat[key];
+    for (let at = 0; at < order.length; at++) if (!joinat || joinat[at] <= number) visit(at);
   }
 
   // The term after `id` in list `key` at statement `number`, or null.
@@ -86,7 +96,7 @@ export class Lanes {
     if (!this.indexes[key]) this.indexes[key] = new Map(Array.from(order, (term, at) => [term, at]));
     const joinat = this.joinat[key];
     for (let at = (this.indexes[key].get(id) ?? order.length) + 1; at < order.length; at++) {
-      if (joinat[at] <= number) return order[at];
+      if (!joinat || joinat[at] <= number) return order[at];
     }
     return null;
   }
@@ -96,7 +106,7 @@ export class Lanes {
     const order = this.orders[key];
     if (!order || order === 'shared') return null;
     const joinat = this.joinat[key];
-    for (let at = 0; at < order.length; at++) if (joinat[at] <= number) return order[at];
+    for (let at = 0; at < order.length; at++) if (!joinat || joinat[at] <= number) return order[at];
     return null;
   }
 
@@ -107,144 +117,198 @@ export class Lanes {
   drawn(key, number, named) {
     const order = this.orders[key];
     if (order === 'shared') return 'shared';
-    const joinat = this.joinat[key];
-    const present = [];
-    for (let at = 0; at < order.length; at++) if (joinat[at] <= number) present.push(order[at]);
-    if (present.length <= 9) return present.map((id) => ({ id }));
-    const keep = new Set([0, 1, present.length - 1]);
-    present.forEach((id, at) => {
-      if (named.has(id)) for (let near = at - 2; near <= at + 2; near++) keep.add(near);
+    // How many terms stand in the list, and where the named ones are.
+    let count = 0;
+    const near = [];
+    this.each(key, number, (at) => {
+      if (named.has(order[at])) near.push(count);
+      count++;
     });
+    const keep = new Set(count <= 9 ? Array.from({ length: count }, (_, position) => position) : [0, 1, count - 1]);
+    for (const position of near) for (let close = position - 2; close <= position + 2; close++) keep.add(close);
     const items = [];
+    let position = 0;
     let skipped = 0;
-    present.forEach((id, at) => {
-      if (!keep.has(at)) {
+    this.each(key, number, (at) => {
+      if (keep.has(position++)) {
+        if (skipped) items.push({ more: skipped });
+        skipped = 0;
+        items.push({ id: order[at] });
+      } else {
         skipped++;
-        return;
       }
-      if (skipped) items.push({ more: skipped });
-      skipped = 0;
-      items.push({ id });
     });
     return items;
   }
 }
 
-// The panel's states for a stretch of an action's steps: `events` are the
-// program's steps from step number `first` on, and the states returned are
-// the statements first + 1 on (with statement 0, before the action, when
-// `first` is 0). `kind` is actionof's; `ranges` functions(source) and
-// `lines` the source's lines; `term(id)` a term as the program holds it;
-// `lanes` a Lanes; `target` the list an insertion goes into (grownlist).
-// `carry` is what the stretch before this one left (its `carry`), when this
-// one follows it. Each state is { number, event, line, fn, sentence, note,
-// pointers: { name: id }, newterm }; the lists come from `lanes` when a state
-// is drawn (drawnstate).
-export function stretchstates({ events, first = 0, kind, ranges, lines, term, lanes, target = null, carry = null }) {
-  const get = (id) => (id ? term(id) : null);
-  let { pointers, fn, newterm, noted } = carry ?? { pointers: {}, fn: null, newterm: null, noted: new Set() };
-  pointers = { ...pointers };
-  noted = new Set(noted);
-  const states = [];
-  const lane = kind === 'sum' ? 'sum' : target;
-  if (first === 0) {
-    const before = { list: 'Before the listing.', sum: 'Before the sum: polyadd is called with both polynomials.' };
-    states.push({ number: 0, event: null, line: null, fn, sentence: before[kind] ?? 'Before the insertion: insertnode is called with the new term.', note: null, pointers: {}, newterm: null });
+// What the statements of an action have left at some point: the pointer
+// variables as last reported, the function the program is in, the newest
+// term made, and the notes already shown.
+function beginning(carry) {
+  return carry
+    ? { pointers: { ...carry.pointers }, fn: carry.fn, newterm: carry.newterm, noted: new Set(carry.noted) }
+    : { pointers: {}, fn: null, newterm: null, noted: new Set() };
+}
+
+// Moves `walk` over one event; returns the note the event brings, if any.
+function over(walk, event, ranges) {
+  const was = walk.fn;
+  walk.fn = functionat(ranges, event.line);
+  if (walk.fn === 'insertnode' && was !== 'insertnode') {
+    // A new call: its own variables.
+    for (const name of ['head', 'at', 'term']) delete walk.pointers[name];
   }
-  events.forEach((event, index) => {
-    const number = first + index + 1;
-    const was = fn;
-    fn = functionat(ranges, event.line);
-    if (fn === 'insertnode' && was !== 'insertnode') {
-      // A new call: its own variables.
-      for (const name of ['head', 'at', 'term']) delete pointers[name];
+  Object.assign(walk.pointers, event.pointers);
+  if (event.kind === 'allocated') walk.newterm = event.subject?.id ?? null;
+  const names = Object.keys(event.pointers);
+  if (event.kind === 'allocated') names.push('store', 'term');
+  if (event.kind === 'compared' && walk.fn === 'insertnode') names.push('head');
+  for (const name of names) {
+    const key = `${walk.fn}:${name}`;
+    if (notes[key] && !walk.noted.has(key)) {
+      walk.noted.add(key);
+      return notes[key];
     }
-    Object.assign(pointers, event.pointers);
-    const text = lines[event.line - 1] ?? '';
-    let sentence = '';
-    const newexpo = get(newterm)?.expo;
-    switch (event.kind) {
-      case 'allocated':
-        newterm = event.subject?.id ?? null;
-        sentence = event.subject
-          ? `A new node is made for ${termtext(event.subject)}; it is not in any list yet.`
-          : 'No memory was left for a new node.';
-        break;
-      case 'nomemory':
-        sentence = 'With no node to link, the list is handed back as it was.';
-        break;
-      case 'compared':
-        if (/\bfirst == nullptr/.test(text)) {
-          sentence = event.holds
-            ? 'first is null: polynomial one is empty, so the sum is polynomial two itself, its own nodes.'
-            : 'first is not null: polynomial one has terms.';
-        } else if (/\bsecond == nullptr/.test(text)) {
-          sentence = event.holds
-            ? 'second is null: polynomial two is empty, so the sum is polynomial one itself, its own nodes.'
-            : 'second is not null: polynomial two has terms too, so they are merged.';
-        } else if (fn === 'insertnode' && !('at' in event.pointers)) {
-          const headterm = get(lane ? lanes.head(lane, number - 1) : null);
-          sentence = event.holds
-            ? `The head's exponent ${headterm?.expo ?? '?'} is less than ${newexpo}: the new term goes in front of the head.`
-            : `The head's exponent ${headterm?.expo ?? '?'} is not less than ${newexpo}: the new term goes somewhere behind the head.`;
-        } else if (fn === 'insertnode') {
-          const after = get(lane ? lanes.after(lane, event.pointers.at, number - 1) : null);
-          sentence = event.holds
-            ? `Exponent ${after?.expo} is greater than ${newexpo}: the cursor moves on to ${termtext(after)}.`
-            : `Exponent ${after?.expo} is not greater than ${newexpo}: the new term goes in right behind ${termtext(get(event.pointers.at))}.`;
-        } else {
-          const a = get(event.pointers.a);
-          const b = get(event.pointers.b);
-          if (/->expo ==/.test(text)) {
-            sentence = event.holds
-              ? `Both exponents are ${a?.expo}: one term with the coefficients added, ${a?.coeff} + ${b?.coeff}, goes into the sum.`
-              : `Exponents ${a?.expo} and ${b?.expo} differ.`;
-          } else {
-            sentence = event.holds
-              ? `Exponent ${a?.expo} is greater than ${b?.expo}: a's term ${termtext(a)} goes into the sum.`
-              : `Exponent ${a?.expo} is less than ${b?.expo}: b's term ${termtext(b)} goes into the sum.`;
-          }
-        }
-        break;
-      case 'moved': {
-        const [name, id] = Object.entries(event.pointers)[0] ?? ['?', null];
-        sentence = id ? `${name} now points at ${termtext(get(id))}.` : `${name} is null: it has passed the last node.`;
-        break;
-      }
-      case 'linked': {
-        const subject = event.subject;
-        sentence = `${termtext(subject)}'s next now points at ${subject.next ? termtext(get(subject.next)) : 'nothing: it ends the list'}.`;
-        break;
-      }
-      case 'placed':
-        sentence = event.pointers.from
-          ? `from now holds ${termtext(get(event.pointers.from))}: the next insertion may start its walk there.`
-          : 'The term is in place.';
-        break;
-      case 'added':
-        sentence = `insertnode returns to polyadd, and result is the sum so far, from ${termtext(event.subject)}.`;
-        break;
-      case 'listed':
-        sentence = event.subject ? `${termtext(event.subject)} is written to the listing.` : 'The list is empty: the listing says so.';
-        break;
-      default:
-        sentence = `${event.kind}.`;
+  }
+  return null;
+}
+
+const opening = {
+  list: 'Before the listing.',
+  sum: 'Before the sum: polyadd is called with both polynomials.',
+  insert: 'Before the insertion: insertnode is called with the new term.',
+};
+
+// A stretch of an action's statements, as the panel shows them: `events`
+// are the program's steps from step number `first` on (an array, or Events
+// of steps.js), and the stretch holds statements first + 1 to
+// first + events.length (statement n is the state after step n - 1), and
+// statement 0, before the action, when `first` is 0. `kind` is actionof's;
+// `ranges` functions(source). `carry` is what the stretch before this one
+// left (its `carry`), when this one follows it. A long action has millions
+// of statements, so a state is worked out when it is asked for, from the
+// nearest of the points kept every `every` events.
+export class Stretch {
+  constructor({ events, first = 0, kind, ranges, carry = null, every = 256 }) {
+    this.eventat = Array.isArray(events) ? (index) => events[index] : (index) => events.get(index);
+    this.first = first;
+    this.kind = kind;
+    this.ranges = ranges;
+    this.every = every;
+    this.lowest = first === 0 ? 0 : first + 1;
+    this.highest = first + events.length;
+    this.points = [];
+    const walk = beginning(carry);
+    for (let index = 0; index < events.length; index++) {
+      if (index % every === 0) this.points.push(beginning(walk));
+      over(walk, this.eventat(index), ranges);
     }
+    this.carry = walk;
+  }
+
+  holds(number) {
+    return number >= this.lowest && number <= this.highest;
+  }
+
+  // Statement `number`: { number, event, line, fn, note, pointers: { name:
+  // id }, newterm }, with `sentence` for statement 0; or null when not held.
+  state(number) {
+    if (!this.holds(number)) return null;
+    if (number === 0 && this.first === 0) {
+      return { number, event: null, line: null, fn: null, sentence: opening[this.kind] ?? opening.insert, note: null, pointers: {}, newterm: null };
+    }
+    const index = number - this.first - 1;
+    const point = Math.floor(index / this.every);
+    const walk = beginning(this.points[point]);
     let note = null;
-    const names = Object.keys(event.pointers);
-    if (event.kind === 'allocated') names.push('store', 'term');
-    if (event.kind === 'compared' && fn === 'insertnode') names.push('head');
-    for (const name of names) {
-      const key = `${fn}:${name}`;
-      if (notes[key] && !noted.has(key)) {
-        noted.add(key);
-        note = notes[key];
-        break;
-      }
+    let event = null;
+    for (let at = point * this.every; at <= index; at++) {
+      event = this.eventat(at);
+      note = over(walk, event, this.ranges);
     }
-    states.push({ number, event, line: event.line, fn, sentence, note, pointers: { ...pointers }, newterm });
-  });
-  return { states, carry: { pointers, fn, newterm, noted } };
+    return { number, event, line: event.line, fn: walk.fn, note, pointers: walk.pointers, newterm: walk.newterm };
+  }
+}
+
+// The sentence that says what state's step did and why. `lines` are the
+// source's lines, `term(id)` a term as the program holds it, `lanes` a
+// Lanes, `target` the list an insertion goes into (grownlist).
+export function sentenceof(state, { kind, lines, term, lanes, target = null }) {
+  const { event, number, fn, newterm } = state;
+  if (!event) return state.sentence ?? '';
+  const get = (id) => (id ? term(id) : null);
+  const lane = kind === 'sum' ? 'sum' : target;
+  const text = lines[event.line - 1] ?? '';
+  let sentence = '';
+  const newexpo = get(newterm)?.expo;
+  switch (event.kind) {
+    case 'allocated':
+      sentence = event.subject
+        ? `A new node is made for ${termtext(event.subject)}; it is not in any list yet.`
+        : 'No memory was left for a new node.';
+      break;
+    case 'nomemory':
+      sentence = 'With no node to link, the list is handed back as it was.';
+      break;
+    case 'compared':
+      if (/\bfirst == nullptr/.test(text)) {
+        sentence = event.holds
+          ? 'first is null: polynomial one is empty, so the sum is polynomial two itself, its own nodes.'
+          : 'first is not null: polynomial one has terms.';
+      } else if (/\bsecond == nullptr/.test(text)) {
+        sentence = event.holds
+          ? 'second is null: polynomial two is empty, so the sum is polynomial one itself, its own nodes.'
+          : 'second is not null: polynomial two has terms too, so they are merged.';
+      } else if (fn === 'insertnode' && !('at' in event.pointers)) {
+        const headterm = get(lane ? lanes.head(lane, number - 1) : null);
+        sentence = event.holds
+          ? `The head's exponent ${headterm?.expo ?? '?'} is less than ${newexpo}: the new term goes in front of the head.`
+          : `The head's exponent ${headterm?.expo ?? '?'} is not less than ${newexpo}: the new term goes somewhere behind the head.`;
+      } else if (fn === 'insertnode') {
+        const after = get(lane ? lanes.after(lane, event.pointers.at, number - 1) : null);
+        sentence = event.holds
+          ? `Exponent ${after?.expo} is greater than ${newexpo}: the cursor moves on to ${termtext(after)}.`
+          : `Exponent ${after?.expo} is not greater than ${newexpo}: the new term goes in right behind ${termtext(get(event.pointers.at))}.`;
+      } else {
+        const a = get(event.pointers.a);
+        const b = get(event.pointers.b);
+        if (/->expo ==/.test(text)) {
+          sentence = event.holds
+            ? `Both exponents are ${a?.expo}: one term with the coefficients added, ${a?.coeff} + ${b?.coeff}, goes into the sum.`
+            : `Exponents ${a?.expo} and ${b?.expo} differ.`;
+        } else {
+          sentence = event.holds
+            ? `Exponent ${a?.expo} is greater than ${b?.expo}: a's term ${termtext(a)} goes into the sum.`
+            : `Exponent ${a?.expo} is less than ${b?.expo}: b's term ${termtext(b)} goes into the sum.`;
+        }
+      }
+      break;
+    case 'moved': {
+      const [name, id] = Object.entries(event.pointers)[0] ?? ['?', null];
+      sentence = id ? `${name} now points at ${termtext(get(id))}.` : `${name} is null: it has passed the last node.`;
+      break;
+    }
+    case 'linked': {
+      const subject = event.subject;
+      sentence = `${termtext(subject)}'s next now points at ${subject.next ? termtext(get(subject.next)) : 'nothing: it ends the list'}.`;
+      break;
+    }
+    case 'placed':
+      sentence = event.pointers.from
+        ? `from now holds ${termtext(get(event.pointers.from))}: the next insertion may start its walk there.`
+        : 'The term is in place.';
+      break;
+    case 'added':
+      sentence = `insertnode returns to polyadd, and result is the sum so far, from ${termtext(event.subject)}.`;
+      break;
+    case 'listed':
+      sentence = event.subject ? `${termtext(event.subject)} is written to the listing.` : 'The list is empty: the listing says so.';
+      break;
+    default:
+      sentence = `${event.kind}.`;
+  }
+  return sentence;
 }
 
 // The lists at a state, to draw: { lists: { key: 'shared' | [item] }, loose }

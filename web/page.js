@@ -789,7 +789,7 @@ async function main() {
       if (session.run?.finished) setTimeout(() => ui.startagain.focus());
     },
   });
-  panel = new Panel(compiled, () => render());
+  panel = new Panel(compiled, () => render(), () => session.hold());
   wire();
   await openlink(stored());
   if (!ui.ask.open && !document.activeElement?.closest?.('#ask')) {

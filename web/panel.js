@@ -4,7 +4,7 @@
 // states come from howitworks.js; this module only puts them on screen.
 import { Run } from './program.js';
 import { readlist, readterm, recordsteps } from './steps.js';
-import { Lanes, drawnstate, functions, functionat, grownlist, question, stretchstates } from './howitworks.js';
+import { Lanes, Stretch, drawnstate, functions, functionat, grownlist, question, sentenceof } from './howitworks.js';
 
 const svgns = 'http://www.w3.org/2000/svg';
 const $ = (id) => document.getElementById(id);
@@ -46,18 +46,15 @@ export async function replay(compiled, entries, step, kind, first = 0) {
     const list = after[key];
     orders[key] = list.shares ? 'shared' : list.length === 0 ? new Uint32Array(0) : readlist(memory, list.terms[0][1]);
   }
-  const lanes = new Lanes(orders, recorded.joins);
   const target = kind === 'insert' ? grownlist(before, after) : null;
-  const shared = { kind, ranges, lines, term, lanes, target };
-  const stretch = stretchstates({ ...shared, events: recorded.events, first });
-  const stretches = [stretch.states];
+  const lanes = new Lanes(orders, recorded.joins, kind === 'sum' ? 'sum' : target);
+  const stretch = new Stretch({ kind, ranges, events: recorded.events, first });
+  const stretches = [stretch];
   if (recorded.latest.length) {
     const follows = recorded.latestfirst === first + recorded.events.length;
-    stretches.push(
-      stretchstates({ ...shared, events: recorded.latest, first: recorded.latestfirst, carry: follows ? stretch.carry : null }).states,
-    );
+    stretches.push(new Stretch({ kind, ranges, events: recorded.latest, first: recorded.latestfirst, carry: follows ? stretch.carry : null }));
   }
-  return { stretches, lines, ranges, lanes, term, total: recorded.total, capacity: recorded.capacity, joinsknown: recorded.joins !== null };
+  return { stretches, lines, ranges, lanes, term, target, total: recorded.total, capacity: recorded.capacity };
 }
 
 function make(tag, attributes = {}, text) {
@@ -148,11 +145,13 @@ export function drawstate(svg, drawn, pointers, label) {
 }
 
 // The panel on the page. `compiled` is the program; `onclose()` gives the
-// timeline back.
+// timeline back; `hold()` holds back the page's other work while the panel
+// plays an action again, until the function it returns is called.
 export class Panel {
-  constructor(compiled, onclose) {
+  constructor(compiled, onclose, hold = () => () => {}) {
     this.compiled = compiled;
     this.onclose = onclose;
+    this.hold = hold;
     this.root = $('how');
     this.heading = $('how-title');
     this.code = $('how-source');
@@ -241,17 +240,17 @@ export class Panel {
   // on: the stretch it gives and the action's last statements are what the
   // panel holds.
   async load(first) {
-    const played = await replay(this.compiled, this.entries, this.step, this.kind, first);
-    Object.assign(this, played);
+    const release = this.hold();
+    try {
+      Object.assign(this, await replay(this.compiled, this.entries, this.step, this.kind, first));
+    } finally {
+      release();
+    }
   }
 
   // The state of statement `number`, when held.
   stateat(number) {
-    for (const stretch of this.stretches) {
-      const first = stretch[0]?.number;
-      if (number >= first && number < first + stretch.length) return stretch[number - first];
-    }
-    return null;
+    return this.stretches.find((stretch) => stretch.holds(number))?.state(number) ?? null;
   }
 
   close() {
@@ -382,7 +381,7 @@ export class Panel {
       item?.setAttribute('aria-current', 'step');
       item?.scrollIntoView?.({ block: 'nearest' });
     }
-    this.sentence.textContent = state.sentence;
+    this.sentence.textContent = sentenceof(state, this);
     this.note.textContent = state.note ?? '';
     this.position.textContent = `Statement ${this.at.toLocaleString('en')} of ${this.total.toLocaleString('en')}`;
     // What the program reported here, for tests and styles to read.

@@ -4,6 +4,8 @@
 // deterministic, so a run fed the same lines is in the same state: that is
 // how the page steps back.
 
+import { nextturn } from './session.js';
+
 const encoder = new TextEncoder();
 
 // Compiled once; every run instantiates the same compiled module afresh.
@@ -82,15 +84,20 @@ export class Run {
   // (the panel How it works). The program's lists end as they would line by
   // line; its transcript and output are not a session's. End input (null)
   // among the lines ends them.
-  async feedquietly(lines) {
+  // Between pieces of `piece` lines the page gets a turn.
+  async feedquietly(lines, { piece = 8192 } = {}) {
     const end = lines.indexOf(null);
-    const text = (end < 0 ? lines : lines.slice(0, end)).map((line) => line + '\n').join('');
-    if (text) this.queue.push({ line: text, bytes: encoder.encode(text) });
-    if (end >= 0) this.queue.push({ end: true });
+    const fed = end < 0 ? lines : lines.slice(0, end);
     this.quiet = true;
     try {
-      this.wake();
-      await this.idle();
+      for (let at = 0; at < fed.length && !this.finished; at += piece) {
+        const text = fed.slice(at, at + piece).map((line) => line + '\n').join('');
+        this.queue.push({ line: text, bytes: encoder.encode(text) });
+        this.wake();
+        await this.idle();
+        if (at + piece < fed.length) await nextturn();
+      }
+      if (end >= 0) await this.end();
     } finally {
       this.quiet = false;
     }
@@ -161,9 +168,10 @@ export class Run {
     resolve(bytes);
   }
 
+  // `bytes` is a view of the program's memory: what is kept is copied.
   write(stream, bytes) {
     if (this.quiet) return;
-    if (stream === 1) this.stdout.push(bytes);
+    if (stream === 1) this.stdout.push(bytes.slice());
     const text = this.decoders[stream].decode(bytes, { stream: true });
     const kind = stream === 1 ? 'out' : 'err';
     const last = this.transcript[this.transcript.length - 1];

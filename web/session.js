@@ -83,6 +83,20 @@ export class Session {
     this.moves = 0; // moves asked for so far: background work stops at a new one
     this.sliceend = 0;
     this.batch = 16; // entries fed at once in a replay
+    this.holds = 0; // work of the page's own that keeping runs waits for
+  }
+
+  // Holds back keeping runs (keepruns) until the function returned is
+  // called: for work of the page's own that the user waits for.
+  hold() {
+    this.holds++;
+    let released = false;
+    return () => {
+      if (released) return;
+      released = true;
+      this.holds--;
+      if (this.holds === 0 && this.waiting === 0) this.keepruns();
+    };
   }
 
   get busy() {
@@ -308,12 +322,12 @@ export class Session {
   // step that has none, so that any step back feeds a short way.
   // Stops at once when a move comes.
   async keepruns() {
-    if (this.keeping) return;
+    if (this.keeping || this.holds > 0) return;
     this.keeping = true;
     try {
       const spacing = this.spacing();
       const moves = this.moves;
-      const moved = () => this.moves !== moves || this.waiting > 0;
+      const moved = () => this.moves !== moves || this.waiting > 0 || this.holds > 0;
       for (let step = 0; step <= this.entries.length; step += spacing) {
         if (moved()) return;
         if (this.kept.has(step)) continue;

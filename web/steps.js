@@ -9,8 +9,8 @@ export const pointernames = ['first', 'second', 'result', 'a', 'b', 'head', 'at'
 // The layout of one stepevent in the program's memory (32-bit WebAssembly).
 export const eventsize = 64;
 
-// Reads `count` events at `address` of the program's memory (an ArrayBuffer).
-// Each is { kind, line, holds, subject, pointers }: `line` is the line of
+// One event of `view` (a DataView over events), as
+// { kind, line, holds, subject, pointers }: `line` is the line of
 // src/polynomial.cpp that made the step; `holds` the outcome of a comparison
 // (null for other steps); `subject` the term the statement acts on, as
 // { id, coeff, expo, next }, or null; `pointers` the pointer variables the
@@ -18,46 +18,57 @@ export const eventsize = 64;
 // points at or null. Ids are the terms' addresses, as in the program's view of
 // its lists; coefficients are decimal strings, as a 64-bit value may not fit
 // a JavaScript number.
-export function decode(memory, address, count) {
-  const view = new DataView(memory, address, count * eventsize);
-  const events = [];
-  for (let at = 0; at < count * eventsize; at += eventsize) {
-    const kind = kinds[view.getUint8(at + 22)] ?? `unknown ${view.getUint8(at + 22)}`;
-    const id = view.getUint32(at + 8, true);
-    const given = view.getUint16(at + 24, true);
-    const pointers = {};
-    pointernames.forEach((name, i) => {
-      if (given & (1 << i)) pointers[name] = view.getUint32(at + 28 + 4 * i, true) || null;
-    });
-    events.push({
-      kind,
-      line: view.getUint16(at + 20, true),
-      holds: kind === 'compared' ? view.getUint8(at + 23) === 1 : null,
-      subject: id
-        ? {
-            id,
-            coeff: view.getBigInt64(at, true).toString(),
-            expo: view.getInt32(at + 16, true),
-            next: view.getUint32(at + 12, true) || null,
-          }
-        : null,
-      pointers,
-    });
-  }
-  return events;
+function decodeat(view, index) {
+  const at = index * eventsize;
+  const kind = kinds[view.getUint8(at + 22)] ?? `unknown ${view.getUint8(at + 22)}`;
+  const id = view.getUint32(at + 8, true);
+  const given = view.getUint16(at + 24, true);
+  const pointers = {};
+  pointernames.forEach((name, i) => {
+    if (given & (1 << i)) pointers[name] = view.getUint32(at + 28 + 4 * i, true) || null;
+  });
+  return {
+    kind,
+    line: view.getUint16(at + 20, true),
+    holds: kind === 'compared' ? view.getUint8(at + 23) === 1 : null,
+    subject: id
+      ? { id, coeff: view.getBigInt64(at, true).toString(), expo: view.getInt32(at + 16, true), next: view.getUint32(at + 12, true) || null }
+      : null,
+    pointers,
+  };
 }
 
-// The steps kept in the program's ring of the last ones: step n of the
-// action is at n % capacity. Resolves to those from `from` to `total` - 1.
-function decodelatest(memory, address, capacity, from, total) {
-  const events = [];
-  for (let number = from; number < total; ) {
-    const at = number % capacity;
-    const count = Math.min(total - number, capacity - at);
-    events.push(...decode(memory, address + at * eventsize, count));
+// Reads `count` events at `address` of the program's memory (an ArrayBuffer).
+export function decode(memory, address, count) {
+  const view = new DataView(memory, address, count * eventsize);
+  return Array.from({ length: count }, (_, index) => decodeat(view, index));
+}
+
+// Events copied out of the program's memory, each decoded when asked for:
+// a long action's stretch holds 65,536 of them. `get(index)` decodes one.
+export class Events {
+  constructor(bytes) {
+    this.view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    this.length = bytes.byteLength / eventsize;
+  }
+
+  get(index) {
+    return decodeat(this.view, index);
+  }
+}
+
+// The steps kept in the program's ring of the last ones, from `from` to
+// `total` - 1, copied out in order: step n of the action is at n % capacity.
+function copylatest(memory, address, capacity, from, total) {
+  const bytes = new Uint8Array((total - from) * eventsize);
+  for (let number = from, at = 0; number < total; ) {
+    const slot = number % capacity;
+    const count = Math.min(total - number, capacity - slot);
+    bytes.set(new Uint8Array(memory, address + slot * eventsize, count * eventsize), at);
+    at += count * eventsize;
     number += count;
   }
-  return events;
+  return new Events(bytes);
 }
 
 // Where each term the action linked into a list joined it: a Map from the
@@ -79,8 +90,8 @@ function decodejoins(memory, address, count) {
 // gives the beginning and the end of a long action, and any other stretch is
 // had by running it again from the same state with another `first`.
 // Resolves to { events, first, latest, latestfirst, total, capacity, joins }:
-// `events` from step `first` on, `latest` from step `latestfirst` to the
-// last, `total` every step of the action, kept or not.
+// `events` (Events) from step `first` on, `latest` (Events) from step
+// `latestfirst` to the last, `total` every step of the action, kept or not.
 export async function recordsteps(run, act, { first = 0 } = {}) {
   const program = run.module;
   if (program._polyadd_steps_size() !== eventsize) {
@@ -91,12 +102,13 @@ export async function recordsteps(run, act, { first = 0 } = {}) {
     await act();
     const memory = program.HEAPU8.buffer;
     const count = program._polyadd_steps_count();
-    const events = decode(memory, program._polyadd_steps_events(), count);
+    const address = program._polyadd_steps_events();
+    const events = new Events(new Uint8Array(memory, address, count * eventsize).slice());
     const total = program._polyadd_steps_total();
     const capacity = program._polyadd_steps_capacity();
     // The last steps, unless the stretch asked for already ends the action.
     const latestfirst = Math.max(first + count, total - capacity);
-    const latest = decodelatest(memory, program._polyadd_steps_latest(), capacity, latestfirst, total);
+    const latest = copylatest(memory, program._polyadd_steps_latest(), capacity, latestfirst, total);
     const joins = decodejoins(memory, program._polyadd_steps_joins(), program._polyadd_steps_joincount());
     return { events, first, latest, latestfirst, total, capacity, joins };
   } finally {

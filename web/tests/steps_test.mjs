@@ -16,7 +16,9 @@ test('the steps of one insertion come from the program as it runs', async () => 
     await run.start();
     await run.feed('1 5 3');
     await run.feed('1 4 1');
-    const steps = await recordsteps(run, () => run.feed('1 7 2'));
+    const recorded = await recordsteps(run, () => run.feed('1 7 2'));
+    const all = (events) => Array.from({ length: events.length }, (_, index) => events.get(index));
+    const steps = { ...recorded, events: all(recorded.events), latest: all(recorded.latest), joins: [...recorded.joins] };
     // Recording was for that action alone.
     await run.feed('1 1 0');
     return { steps, view: run.view(), untouched: run.module._polyadd_steps_total() };
@@ -42,6 +44,35 @@ test('the steps of one insertion come from the program as it runs', async () => 
   assert.equal(atlinked.subject.id, five[0]);
   assert.equal(atlinked.subject.next, seven[0]);
   assert.ok(steps.events.every((event) => event.line > 0));
+  // The new term joined the list at the step that made it the next of 5x^3;
+  // the action's last steps are all in the stretch already.
+  assert.deepEqual(steps.joins, [[seven[0], 5]]);
+  assert.deepEqual([steps.latestfirst, steps.latest], [steps.total, []]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The panel brings its own run to a step by feeding it every line at once,
+// keeping nothing it writes: the lists must end as line by line.
+test('a run fed quietly, in pieces, holds the lists a run fed line by line holds', async () => {
+  const page = await openpage(browser().context, server().url);
+  const { quiet, loud, written } = await page.evaluate(async () => {
+    const { compileProgram, Run } = await import('./program.js');
+    const compiled = await compileProgram('polyadd.wasm');
+    const lines = ['1 5 3', 'x', '3 2 9', '1 4 1', '5', '1 7 2', '4', '3 -2 9', '5'];
+    const quiet = new Run(compiled);
+    await quiet.start();
+    const menu = quiet.stdout.length;
+    await quiet.feedquietly(lines, { piece: 2 });
+    const loud = new Run(compiled);
+    await loud.start();
+    for (const line of lines) await loud.feed(line);
+    const terms = (view) => ['one', 'two', 'sum'].map((key) => view[key].terms.map(([, , coeff, expo]) => `${coeff}x^${expo}`));
+    return { quiet: terms(quiet.view()), loud: terms(loud.view()), written: quiet.stdout.length - menu };
+  });
+  assert.deepEqual(quiet, loud);
+  assert.equal(quiet[2].length, 5, 'the last sum has every term of both');
+  assert.equal(written, 0, 'nothing kept of what it wrote');
   assert.deepEqual(page.errors, []);
   await page.close();
 });

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { Lanes, actionof, drawnstate, functionat, functions, grownlist, question, stretchstates } from '../../howitworks.js';
+import { Lanes, Stretch, actionof, drawnstate, functionat, functions, grownlist, question, sentenceof } from '../../howitworks.js';
 
 const text = readFileSync(new URL('../../../src/polynomial.cpp', import.meta.url), 'utf8');
 const lines = text.split('\n');
@@ -60,6 +60,11 @@ const events = [
   event('linked', '  at->next = term;', { subject: { ...five, next: 300 }, pointers: { at: 100, term: 300 } }),
 ];
 const empty = new Uint32Array(0);
+// Every statement a Stretch holds, in order.
+const statesof = (options) => {
+  const stretch = new Stretch(options);
+  return Array.from({ length: stretch.highest - stretch.lowest + 1 }, (_, at) => stretch.state(stretch.lowest + at));
+};
 const listof = (state, lanes, key = 'one') =>
   drawnstate(state, { lanes, term, kind: 'insert', last: false }).lists[key].map((item) => (item.node ? `${item.node.coeff}x^${item.node.expo}` : item.more));
 
@@ -68,8 +73,9 @@ test('an insertion: the new node stands apart until it is linked, and the pointe
   const target = grownlist(before, after);
   assert.equal(target, 'one');
   // The list after the action; 7x^2 joined it at step 5.
-  const lanes = new Lanes({ one: Uint32Array.of(100, 300, 200), two: empty, sum: empty }, new Map([[300, 5]]));
-  const { states } = stretchstates({ events, kind: 'insert', ranges, lines, term, lanes, target });
+  const lanes = new Lanes({ one: Uint32Array.of(100, 300, 200), two: empty, sum: empty }, new Map([[300, 5]]), 'one');
+  const states = statesof({ events, kind: 'insert', ranges });
+  const said = (state) => sentenceof(state, { kind: 'insert', lines, term, lanes, target });
   assert.equal(states.length, events.length + 1);
   assert.deepEqual(listof(states[0], lanes), ['5x^3', '4x^1']);
   const loose = (state) => drawnstate(state, { lanes, term, kind: 'insert', last: false }).loose.map((item) => item.node.id);
@@ -81,8 +87,8 @@ test('an insertion: the new node stands apart until it is linked, and the pointe
   assert.deepEqual(loose(states[6]), []);
   assert.equal(states[3].pointers.at, 100);
   assert.deepEqual(states.map((state) => state.fn), [null, ...events.map(() => 'insertnode')]);
-  assert.match(states[2].sentence, /exponent 3 is not less than 2/);
-  assert.match(states[4].sentence, /Exponent 1 is not greater than 2: the new term goes in right behind 5x\^3/);
+  assert.match(said(states[2]), /exponent 3 is not less than 2/);
+  assert.match(said(states[4]), /Exponent 1 is not greater than 2: the new term goes in right behind 5x\^3/);
   assert.ok(states.some((state) => state.note?.startsWith('head is')));
 });
 
@@ -94,11 +100,11 @@ test('a term linked in front of the head becomes the drawn list\'s head', () => 
   ];
   held.set(300, { ...seven, expo: 9 });
   try {
-    const lanes = new Lanes({ one: Uint32Array.of(300, 100, 200), two: empty, sum: empty }, new Map([[300, 2]]));
-    const { states } = stretchstates({ events: head, kind: 'insert', ranges, lines, term, lanes, target: 'one' });
+    const lanes = new Lanes({ one: Uint32Array.of(300, 100, 200), two: empty, sum: empty }, new Map([[300, 2]]), 'one');
+    const states = statesof({ events: head, kind: 'insert', ranges });
     assert.deepEqual(listof(states[2], lanes), ['5x^3', '4x^1']);
     assert.deepEqual(listof(states[3], lanes), ['7x^9', '5x^3', '4x^1']);
-    assert.match(states[2].sentence, /exponent 3 is less than 9: the new term goes in front/);
+    assert.match(sentenceof(states[2], { kind: 'insert', lines, term, lanes, target: 'one' }), /exponent 3 is less than 9: the new term goes in front/);
   } finally {
     held.set(300, seven);
   }
@@ -109,7 +115,7 @@ test('a long list is drawn at its ends and around the pointers, with what it lea
   const order = Uint32Array.from({ length: 100 }, (_, at) => 1000 + at);
   for (const id of order) held.set(id, { id, coeff: '1', expo: 2000 - id });
   const joins = new Map(Array.from({ length: 50 }, (_, at) => [1050 + at, 10 * at]));
-  const lanes = new Lanes({ one: empty, two: empty, sum: order }, joins);
+  const lanes = new Lanes({ one: empty, two: empty, sum: order }, joins, 'sum');
   const drawn = (number, pointers) =>
     drawnstate({ number, pointers, newterm: null }, { lanes, term, kind: 'sum', last: false }).lists.sum.map((item) =>
       item.node ? item.node.id : { more: item.more },
@@ -122,13 +128,13 @@ test('a long list is drawn at its ends and around the pointers, with what it lea
   assert.equal(lanes.after('sum', 1049, 0), null, 'the term after the last one joined');
   assert.equal(lanes.after('sum', 1049, 1), 1050);
   // A stretch that does not begin the action starts with no statement 0.
-  const { states } = stretchstates({ events: events.slice(2, 4), first: 40, kind: 'sum', ranges, lines, term, lanes });
+  const states = statesof({ events: events.slice(2, 4), first: 40, kind: 'sum', ranges });
   assert.deepEqual(states.map((state) => state.number), [41, 42]);
 });
 
 test('Predict asks at the comparisons that decide the way, with the program\'s outcome as the answer', () => {
-  const lanes = new Lanes({ one: Uint32Array.of(100, 300, 200), two: empty, sum: empty }, new Map([[300, 5]]));
-  const { states } = stretchstates({ events, kind: 'insert', ranges, lines, term, lanes, target: 'one' });
+  const lanes = new Lanes({ one: Uint32Array.of(100, 300, 200), two: empty, sum: empty }, new Map([[300, 5]]), 'one');
+  const states = statesof({ events, kind: 'insert', ranges });
   assert.equal(question(states[2], states[3], lines).answer, 'Behind the head');
   assert.equal(question(states[4], states[5], lines).answer, 'Stops here');
   assert.equal(question(states[1], states[2], lines), null, 'not at an allocation');
@@ -140,4 +146,16 @@ test('Predict asks at the comparisons that decide the way, with the program\'s o
   assert.equal(question(add(false, 'compared(a->expo == b->expo'), null, lines), null);
   // An empty operand decides no way a learner predicts.
   assert.equal(question(add(true, 'compared(first == nullptr)'), null, lines), null);
+});
+
+test('a stretch works a state out from the nearest point it kept, and a stretch that follows another goes on from it', () => {
+  const whole = statesof({ events, kind: 'insert', ranges });
+  assert.deepEqual(statesof({ events, kind: 'insert', ranges, every: 2 }), whole);
+  const front = new Stretch({ events: events.slice(0, 3), kind: 'insert', ranges });
+  const back = statesof({ events: events.slice(3), first: 3, kind: 'insert', ranges, carry: front.carry });
+  assert.deepEqual(back, whole.slice(4));
+  // Without what came before, the pointers are those reported since.
+  const alone = statesof({ events: events.slice(3), first: 3, kind: 'insert', ranges });
+  assert.deepEqual(alone.map((state) => state.pointers), [{ at: 100 }, { at: 100, term: 300 }, { at: 100, term: 300 }]);
+  assert.equal(new Stretch({ events, kind: 'insert', ranges }).state(events.length + 1), null);
 });

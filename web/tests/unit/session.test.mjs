@@ -212,6 +212,21 @@ describe('the session', () => {
     }
   });
 
+  test('keeping runs waits while the page holds it back, and goes on once released', async () => {
+    const { session } = makesession();
+    await session.move({ type: 'open', entries: lines(3000) });
+    const release = session.hold();
+    await new Promise((resolve) => setImmediate(resolve));
+    const before = FakeRun.fed;
+    for (let turn = 0; turn < 50; turn++) await new Promise((resolve) => setImmediate(resolve));
+    assert.ok(FakeRun.fed - before <= session.batch, `${FakeRun.fed - before} lines fed while held`);
+    release();
+    release(); // a second call changes nothing
+    await idle(session);
+    assert.equal(session.kept.size, Math.floor(3000 / session.spacing()) + 1);
+    assertconsistent(session);
+  });
+
   test('a move in time cancels an opening or a paste, and the session stays whole', async () => {
     const { session, seen } = makesession();
     const opening = session.move({ type: 'open', entries: lines(5000) });
