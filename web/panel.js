@@ -75,7 +75,10 @@ const gapwidth = 34;
 const laneheight = 96;
 
 // `drawn` is what drawnstate gives for a state, `pointers` the state's.
-export function drawstate(svg, drawn, pointers, label) {
+// `choices`, while Predict asks, are the answers a click in the drawing
+// gives: { nodes: Map(id, choice), gaps: Map('before:ID' or 'after:ID',
+// choice) }, for a node or the gap in front of or behind it.
+export function drawstate(svg, drawn, pointers, label, choices = null) {
   svg.replaceChildren(make('title', { id: 'how-lists-title' }, label));
   const defs = make('defs');
   const marker = make('marker', { id: 'how-arrowhead', viewBox: '0 0 10 10', refX: 9, refY: 5, markerWidth: 7, markerHeight: 7, orient: 'auto-start-reverse' });
@@ -92,6 +95,13 @@ export function drawstate(svg, drawn, pointers, label) {
   let y = 30;
   const arrow = (x1, x2, yy, dashed) =>
     make('line', { x1, y1: yy, x2: x2 - 2, y2: yy, class: dashed ? 'arrow gap' : 'arrow', 'marker-end': 'url(#how-arrowhead)' });
+  // Places to click in the gaps that answer the question asked, drawn last,
+  // over the arrows.
+  const zones = [];
+  const gapzone = (where, x, yy, width) => {
+    const choice = choices?.gaps.get(where);
+    if (choice) zones.push(make('rect', { x, y: yy - 4, width, height: 48, rx: 4, class: 'choice gapzone', 'data-choice': choice }));
+  };
   for (const [key, text] of lanes) {
     const chain = key === 'loose' ? drawn.loose : drawn.lists[key];
     if (key === 'loose' && chain.length === 0) continue;
@@ -117,7 +127,13 @@ export function drawstate(svg, drawn, pointers, label) {
           continue;
         }
         const node = item.node;
+        if (at === 0 && key !== 'loose') gapzone(`before:${node.id}`, x - 20, y, 18);
         const box = make('g', { class: 'node', 'data-id': node.id });
+        const choice = choices?.nodes.get(node.id);
+        if (choice) {
+          box.classList.add('choice');
+          box.dataset.choice = choice;
+        }
         box.append(make('rect', { x, y, width: boxwidth, height: 40, rx: 4 }));
         box.append(make('text', { x: x + 26, y: y + 25, class: 'coeff' }, node.coeff));
         box.append(make('text', { x: x + 66, y: y + 25, class: 'expo' }, String(node.expo)));
@@ -131,11 +147,13 @@ export function drawstate(svg, drawn, pointers, label) {
           group.append(pointer);
         }
         x += boxwidth;
+        if (key !== 'loose') gapzone(`after:${node.id}`, x + 1, y, at === chain.length - 1 ? 40 : gapwidth - 2);
       }
       group.append(make('text', { x: x + 8, y: y + 25, class: 'endlabel' }, key === 'loose' ? '' : 'end'));
       x += 40;
     }
     width = Math.max(width, x + 10);
+    group.append(...zones.splice(0));
     svg.append(group);
     y += laneheight;
   }
@@ -190,6 +208,11 @@ export class Panel {
     c.end.addEventListener('click', () => this.go(this.total));
     c.close.addEventListener('click', () => this.close());
     c.play.addEventListener('click', () => (this.timer ? this.pause() : this.play()));
+    // While Predict asks, a click on a node or a gap of the drawing answers.
+    this.drawing.addEventListener('click', (event) => {
+      const choice = event.target.closest?.('[data-choice]')?.dataset.choice;
+      if (choice && this.pending) this.guess(this.pending.to, this.pending.asked, choice);
+    });
     // Any statement of a long action, by dragging or Page Up and Page Down.
     c.statement.addEventListener('change', () => this.go(Number(c.statement.value)));
     this.root.addEventListener('keydown', (event) => {
@@ -277,6 +300,8 @@ export class Panel {
     this.pause();
     this.asking.hidden = false;
     this.askprompt.textContent = asked.prompt;
+    this.pending = { to, asked };
+    this.draw(this.stateat(this.at), this.targets(target, asked));
     this.askchoices.replaceChildren(
       ...asked.choices.map((choice) => {
         const button = document.createElement('button');
@@ -289,7 +314,34 @@ export class Panel {
     this.askchoices.firstChild.focus();
   }
 
+  // Where a click in the drawing answers the question asked before `state`:
+  // the node the cursor would move on to, or the gap behind it where the new
+  // term would stop; the gap in front of the head, or behind it; a's node
+  // or b's.
+  targets(state, asked) {
+    const nodes = new Map();
+    const gaps = new Map();
+    const { event, number } = state;
+    const lane = this.kind === 'sum' ? 'sum' : this.target;
+    if (state.fn === 'insertnode' && 'at' in event.pointers) {
+      const next = this.lanes.after(lane, event.pointers.at, number - 1);
+      if (next) nodes.set(next, 'Moves on');
+      gaps.set(`after:${event.pointers.at}`, 'Stops here');
+    } else if (state.fn === 'insertnode') {
+      const head = this.lanes.head(lane, number - 1);
+      if (head) {
+        gaps.set(`before:${head}`, 'In front of the head');
+        gaps.set(`after:${head}`, 'Behind the head');
+      }
+    } else if (asked.choices.includes("a's term")) {
+      nodes.set(event.pointers.a, "a's term");
+      nodes.set(event.pointers.b, "b's term");
+    }
+    return { nodes, gaps };
+  }
+
   async guess(to, asked, choice) {
+    this.pending = null;
     const right = choice === asked.answer;
     // Asked again after a step back, a question counts as it was first answered.
     if (!this.guesses.has(to)) this.guesses.set(to, right);
@@ -364,6 +416,11 @@ export class Panel {
     this.code.setAttribute('aria-label', `${fn} in polynomial.cpp, lines ${range.first} to ${range.last}`);
   }
 
+  draw(state, choices = null) {
+    const drawn = drawnstate(state, { lanes: this.lanes, term: this.term, kind: this.kind, last: state.number === this.total });
+    drawstate(this.drawing, drawn, state.pointers, `The lists at statement ${state.number} of step ${this.step}`, choices);
+  }
+
   async go(to) {
     if (!this.stretches?.length) return;
     const focused = this.root.contains(document.activeElement) ? document.activeElement : null;
@@ -387,8 +444,8 @@ export class Panel {
     // What the program reported here, for tests and styles to read.
     this.position.dataset.kind = state.event?.kind ?? '';
     this.position.dataset.names = Object.keys(state.event?.pointers ?? {}).join(' ');
-    const drawn = drawnstate(state, { lanes: this.lanes, term: this.term, kind: this.kind, last: this.at === this.total });
-    drawstate(this.drawing, drawn, state.pointers, `The lists at statement ${this.at} of step ${this.step}`);
+    this.pending = null;
+    this.draw(state);
     const c = this.controls;
     c.statement.max = this.total;
     c.statement.value = this.at;

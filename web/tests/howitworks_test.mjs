@@ -124,15 +124,16 @@ const predictions = [
     name: 'an insertion at the end',
     lines: ['1 5 3', '1 4 2', '1 1 0'],
     // 3 < 0 fails: behind the head; 2 > 0 holds: the cursor moves on; then
-    // 4x^2 has no next, and nothing more is compared.
-    guesses: [['Behind the head', true], ['Stops here', false]],
+    // 4x^2 has no next, and nothing more is compared. The first guess is a
+    // click on the gap behind the head, the second on the gap behind `at`.
+    guesses: [['Behind the head', true, 'gap'], ['Stops here', false, 'gap']],
   },
   {
     name: 'a sum',
     lines: ['1 5 3', '1 2 1', '3 4 2', '3 -2 1', '5'],
-    // 5x^3 against 4x^2: a's; then into the empty sum nothing is compared;
-    // 2x^1 against 4x^2: b's, guessed as both.
-    guesses: [["a's term", true], ['both', false]],
+    // 5x^3 against 4x^2: a's, by a click on a's node; then into the empty
+    // sum nothing is compared; 2x^1 against 4x^2: b's, guessed as both.
+    guesses: [["a's term", true, 'node'], ['both', false]],
   },
 ];
 
@@ -147,13 +148,20 @@ describe('predict, then see', () => {
       await panel.getByRole('switch', { name: 'Predict' }).check();
       const next = panel.getByRole('button', { name: 'Next step' });
       const question = panel.getByRole('group');
-      for (const [guess, right] of guesses) {
+      for (const [guess, right, drawing] of guesses) {
         while (!(await question.isVisible())) {
           assert.ok(!(await next.isDisabled()), `asked about ${guess} before the end`);
           await next.click();
         }
         const kind = await page.locator('#how-position').getAttribute('data-kind');
-        await question.getByRole('button', { name: guess, exact: true }).click();
+        if (drawing) {
+          // The drawing offers the same answer where it belongs.
+          const target = page.locator(`#how-lists [data-choice="${guess}"]`);
+          assert.equal(await target.evaluate((element) => (element.matches('g.node') ? 'node' : 'gap')), drawing);
+          await target.click();
+        } else {
+          await question.getByRole('button', { name: guess, exact: true }).click();
+        }
         assert.ok(await question.isHidden());
         assert.equal(await page.locator('#how-position').getAttribute('data-kind'), 'compared', `after ${kind}`);
         const sentence = await page.locator('#how-sentence').textContent();
@@ -163,6 +171,12 @@ describe('predict, then see', () => {
           await panel.screenshot({ path: join(dirname(process.env.POLYADD_SCREENSHOT), 'howitworks.png') });
         }
       }
+      assert.equal(await page.locator('#how-tally').textContent(), 'Predictions: 1 right of 2');
+      // Back over the questions and on again: the first is asked again, and
+      // the tally keeps the first answer to it.
+      await page.keyboard.press('Home');
+      while (!(await question.isVisible())) await next.click();
+      await question.getByRole('button', { name: guesses[0][0], exact: true }).click();
       assert.equal(await page.locator('#how-tally').textContent(), 'Predictions: 1 right of 2');
       assert.deepEqual(page.errors, []);
       await page.close();
