@@ -301,7 +301,9 @@ export class Panel {
     this.asking.hidden = false;
     this.askprompt.textContent = asked.prompt;
     this.pending = { to, asked };
-    this.draw(this.stateat(this.at), this.targets(target, asked));
+    const targets = this.targets(target, asked);
+    this.draw(this.stateat(this.at), targets);
+    if (targets.nodes.size || targets.gaps.size) this.askprompt.textContent += ' Answer below, or click the node or the gap in the drawing.';
     this.askchoices.replaceChildren(
       ...asked.choices.map((choice) => {
         const button = document.createElement('button');
