@@ -10,7 +10,8 @@
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { chromium, chromiumpath, serve } from '../web/tests/support.mjs';
+import { serve } from '../web/tests/support.mjs';
+import { launchbrowser, watchedpage } from './webpage.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const terms = Number(process.argv[3] ?? 100000);
@@ -47,22 +48,10 @@ function timedclick(page, name, wanted) {
   );
 }
 
-const browser = await chromium.launch({
-  executablePath: chromiumpath,
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchbrowser();
 const server = await serve(site);
 try {
-  const page = await browser.newPage();
-  await page.addInitScript(() => {
-    window.longest = 0;
-    new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
-    }).observe({ type: 'longtask', buffered: true });
-  });
-  await page.goto(server.url);
-  await page.locator('#console[aria-busy="false"]').waitFor({ state: 'attached', timeout: 60000 });
+  const page = await watchedpage(browser, server.url);
   const began = Date.now();
   const [chooser] = await Promise.all([
     page.waitForEvent('filechooser'),

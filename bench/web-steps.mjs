@@ -11,7 +11,8 @@
 import { writeFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { chromium, chromiumpath, serve } from '../web/tests/support.mjs';
+import { serve } from '../web/tests/support.mjs';
+import { launchbrowser, watchedpage } from './webpage.mjs';
 
 const runs = Number(process.argv[2] ?? 7);
 const sites = process.argv.length > 3 ? process.argv.slice(3) : ['build-web/site'];
@@ -80,26 +81,14 @@ async function showrow(page, step) {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const browser = await chromium.launch({
-  executablePath: chromiumpath,
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchbrowser();
 const table = [];
 try {
   for (const site of sites) {
     const server = await serve(resolve(site));
     for (const steps of sizes) {
       const context = await browser.newContext();
-      const page = await context.newPage();
-      await page.addInitScript(() => {
-        window.longest = 0;
-        new PerformanceObserver((list) => {
-          for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
-        }).observe({ type: 'longtask', buffered: true });
-      });
-      await page.goto(server.url);
-      await page.locator('#console[aria-busy="false"]').waitFor({ state: 'attached', timeout: 60000 });
+      const page = await watchedpage(context, server.url);
       // Loading the page is not what is measured here (bench/web is).
       await page.evaluate(() => {
         window.longest = 0;

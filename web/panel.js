@@ -247,8 +247,10 @@ export class Panel {
     this.root.hidden = false;
     this.heading.textContent = `Step ${step}: ${{ insert: 'a term entered', sum: 'the sum', list: 'a listing' }[kind]}`;
     this.sentence.textContent = 'Playing the step again with the program reporting…';
-    this.shown = null;
+    this.ticket = (this.ticket ?? 0) + 1;
+    this.stretches = [];
     await this.load(0);
+    if (!this.stretches.length) return; // opened again or closed meanwhile
     this.shownfn = null;
     // Each question once in the tally, by the statement it comes before.
     this.guesses = new Map();
@@ -262,10 +264,14 @@ export class Panel {
   // Plays the action again with its steps recorded from step number `first`
   // on: the stretch it gives and the action's last statements are what the
   // panel holds.
+  // What a load brings is dropped when the panel has been opened again or
+  // closed meanwhile (`ticket`).
   async load(first) {
+    const ticket = this.ticket;
     const release = this.hold();
     try {
-      Object.assign(this, await replay(this.compiled, this.entries, this.step, this.kind, first));
+      const played = await replay(this.compiled, this.entries, this.step, this.kind, first);
+      if (ticket === this.ticket) Object.assign(this, played);
     } finally {
       release();
     }
@@ -278,6 +284,7 @@ export class Panel {
 
   close() {
     this.pause();
+    this.ticket = (this.ticket ?? 0) + 1;
     this.root.hidden = true;
     this.stretches = [];
     this.lanes = null;
@@ -368,10 +375,18 @@ export class Panel {
   // action again, from a little before it going forward, or ending at it
   // going back.
   async fetch(number) {
+    // One at a time: the stretch a load brings may hold this statement too.
+    while (this.loading) await this.loading;
+    if (this.stateat(number)) return this.stateat(number);
     const back = number < this.at;
     const first = Math.max(0, back ? number - this.capacity + 1 : number - 1);
     this.sentence.textContent = `Playing the step again, from statement ${(first + 1).toLocaleString('en')}…`;
-    await this.load(first);
+    this.loading = this.load(first);
+    try {
+      await this.loading;
+    } finally {
+      this.loading = null;
+    }
     return this.stateat(number);
   }
 
