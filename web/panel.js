@@ -48,11 +48,16 @@ export async function replay(compiled, entries, step, kind, first = 0) {
   }
   const target = kind === 'insert' ? grownlist(before, after) : null;
   const lanes = new Lanes(orders, recorded.joins, kind === 'sum' ? 'sum' : target);
-  const stretch = new Stretch({ kind, ranges, events: recorded.events, first });
+  // A stretch that does not begin the action knows only what its own steps
+  // report; an insertion's new term, the one term that joins a list, it is
+  // told of, as every statement after the first has it.
+  const made = kind === 'insert' && recorded.joins?.size === 1 ? [...recorded.joins.keys()][0] : null;
+  const seed = made ? { pointers: { term: made }, fn: null, newterm: made, noted: new Set() } : null;
+  const stretch = new Stretch({ kind, ranges, events: recorded.events, first, carry: first > 0 ? seed : null });
   const stretches = [stretch];
   if (recorded.latest.length) {
     const follows = recorded.latestfirst === first + recorded.events.length;
-    stretches.push(new Stretch({ kind, ranges, events: recorded.latest, first: recorded.latestfirst, carry: follows ? stretch.carry : null }));
+    stretches.push(new Stretch({ kind, ranges, events: recorded.latest, first: recorded.latestfirst, carry: follows ? stretch.carry : seed }));
   }
   return { stretches, lines, ranges, lanes, term, target, total: recorded.total, capacity: recorded.capacity };
 }

@@ -374,4 +374,52 @@ describe('at any size', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  test('an insertion that walks 70,000 terms keeps its new term apart until it is linked in at the end', async () => {
+    // Exponents rising: each term goes in front of the head, so the list
+    // falls from 70000 to 1, and 5x^0 belongs behind its last term: a walk
+    // of two statements a term, longer than the two stretches held at once.
+    const terms = 70000;
+    const lines = [];
+    for (let i = 1; i <= terms; i++) lines.push('1', `1 ${i}`);
+    lines.push('1', '5 0');
+    const file = join(mkdtempSync(join(tmpdir(), 'polyadd-how-')), 'answers.txt');
+    writeFileSync(file, lines.join('\n') + '\n');
+    const page = await openpage(browser().context, server().url);
+    const [chooser] = await Promise.all([
+      page.waitForEvent('filechooser'),
+      page.getByRole('button', { name: 'Open answers' }).click(),
+    ]);
+    await chooser.setFiles(file);
+    await settled(page);
+    await page.getByRole('button', { name: 'Show how this step works' }).click();
+    const panel = page.getByRole('region', { name: 'How it works' });
+    const position = page.locator('#how-position');
+    await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+    const lanes = () =>
+      page.evaluate(() => {
+        const terms = (key) =>
+          [...document.querySelectorAll(`#how-lists g.lane[data-list="${key}"] :is(g.node, g.hidden)`)].map((item) =>
+            item.matches('g.hidden') ? Number(item.dataset.hidden) : `${item.querySelector('text.coeff').textContent}x^${item.querySelector('text.expo').textContent}`,
+          );
+        return { one: terms('one'), loose: terms('loose') };
+      });
+    const total = Number((await position.textContent()).replaceAll(',', '').split(' of ')[1]);
+    assert.ok(total > 2 * 65536, `${total} statements`);
+    // Halfway along the walk, played again: the new term stands apart, and
+    // the cursor is on a term of the list.
+    await panel.getByRole('slider', { name: 'Statement' }).fill(String(Math.floor(total / 2)));
+    await page.waitForFunction((total) => document.getElementById('how-position').textContent.replaceAll(',', '') === `Statement ${Math.floor(total / 2)} of ${total}`, total);
+    const middle = await lanes();
+    assert.deepEqual(middle.loose, ['5x^0']);
+    assert.equal(middle.one.reduce((count, item) => count + (typeof item === 'number' ? item : 1), 0), terms);
+    assert.ok(await page.locator('#how-lists g.lane[data-list="one"] g.pointer[data-names~="at"]').count(), 'at is drawn');
+    await panel.getByRole('button', { name: 'To the end' }).click();
+    const end = await lanes();
+    assert.deepEqual(end.loose, []);
+    assert.equal(end.one.at(-1), '5x^0');
+    assert.equal(end.one.at(-2), '1x^1');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
