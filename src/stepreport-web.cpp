@@ -34,6 +34,8 @@ std::uint32_t joincount = 0;
 std::uint32_t joinroom = 0;
 bool joinslost = false;
 
+// Grown by hand with new (std::nothrow), not a vector: when memory runs out,
+// the join log gives up (and says so), not the program.
 void keepjoin(std::uint32_t number, const node* term) {
   if (joinslost) return;
   if (joincount == joinroom) {
