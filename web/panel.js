@@ -59,7 +59,7 @@ export async function replay(compiled, entries, step, kind, first = 0) {
     const follows = recorded.latestfirst === first + recorded.events.length;
     stretches.push(new Stretch({ kind, ranges, events: recorded.latest, first: recorded.latestfirst, carry: follows ? stretch.carry : seed }));
   }
-  return { stretches, lines, ranges, lanes, term, target, total: recorded.total, capacity: recorded.capacity };
+  return { stretches, lines, ranges, lanes, term, target, total: recorded.total, capacity: recorded.capacity, joinsknown: recorded.joins !== null };
 }
 
 function make(tag, attributes = {}, text) {
@@ -256,6 +256,9 @@ export class Panel {
     this.stretches = [];
     await this.load(0);
     if (!this.stretches.length) return; // opened again or closed meanwhile
+    // Without memory to note when terms joined, the lists are drawn as the
+    // action leaves them.
+    if (!this.joinsknown) this.heading.textContent += ' (the lists are drawn as the action leaves them: the program had no memory to follow them)';
     this.shownfn = null;
     // Each question once in the tally, by the statement it comes before.
     this.guesses = new Map();
