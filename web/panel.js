@@ -271,9 +271,8 @@ export class Panel {
 
   // Plays the action again with its steps recorded from step number `first`
   // on: the stretch it gives and the action's last statements are what the
-  // panel holds.
-  // What a load brings is dropped when the panel has been opened again or
-  // closed meanwhile (`ticket`).
+  // panel holds. What it brings is dropped when the panel has been opened
+  // again or closed meanwhile (`ticket`).
   async load(first) {
     const ticket = this.ticket;
     const release = this.hold();
@@ -317,7 +316,8 @@ export class Panel {
     this.askprompt.textContent = asked.prompt;
     this.pending = { to, asked };
     const targets = this.targets(target, asked);
-    this.draw(this.stateat(this.at), targets);
+    const here = this.stateat(this.at);
+    if (here) this.draw(here, targets);
     if (targets.nodes.size || targets.gaps.size) this.askprompt.textContent += ' Answer below, or click the node or the gap in the drawing.';
     this.askchoices.replaceChildren(
       ...asked.choices.map((choice) => {
@@ -387,7 +387,8 @@ export class Panel {
     while (this.loading) await this.loading;
     if (this.stateat(number)) return this.stateat(number);
     const back = number < this.at;
-    const first = Math.max(0, back ? number - this.capacity + 1 : number - 1);
+    // Going forward, the statement before it is held too, to ask about.
+    const first = Math.max(0, back ? number - this.capacity + 1 : number - 2);
     this.sentence.textContent = `Playing the step again, from statement ${(first + 1).toLocaleString('en')}…`;
     this.loading = this.load(first);
     try {
