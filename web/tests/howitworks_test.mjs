@@ -297,6 +297,22 @@ describe('moving through the panel', () => {
 // The program keeps 65,536 statements of an action at a time: a longer one
 // is shown from its start and from its end at once, and any stretch in
 // between is played again when asked for.
+// Opens `lines` as an answers file and the panel on the last step.
+async function showlast(lines) {
+  const file = join(mkdtempSync(join(tmpdir(), 'polyadd-how-')), 'answers.txt');
+  writeFileSync(file, lines.join('\n') + '\n');
+  const page = await openpage(browser().context, server().url);
+  const [chooser] = await Promise.all([
+    page.waitForEvent('filechooser'),
+    page.getByRole('button', { name: 'Open answers' }).click(),
+  ]);
+  await chooser.setFiles(file);
+  await settled(page);
+  await page.getByRole('button', { name: 'Show how this step works' }).click();
+  await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+  return { page, panel: page.getByRole('region', { name: 'How it works' }), position: page.locator('#how-position') };
+}
+
 describe('at any size', () => {
   test('a sum of two 8,000-term polynomials is followed to its end, back, and in between', async () => {
     const terms = 8000;
@@ -314,19 +330,7 @@ describe('at any size', () => {
     lines.push('5');
     // The sum: the terms of both, exponents falling.
     const sum = one.flatMap((term, i) => [two[i], term]);
-    const file = join(mkdtempSync(join(tmpdir(), 'polyadd-how-')), 'answers.txt');
-    writeFileSync(file, lines.join('\n') + '\n');
-    const page = await openpage(browser().context, server().url);
-    const [chooser] = await Promise.all([
-      page.waitForEvent('filechooser'),
-      page.getByRole('button', { name: 'Open answers' }).click(),
-    ]);
-    await chooser.setFiles(file);
-    await settled(page);
-    await page.getByRole('button', { name: 'Show how this step works' }).click();
-    const panel = page.getByRole('region', { name: 'How it works' });
-    const position = page.locator('#how-position');
-    await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+    const { page, panel, position } = await showlast(lines);
     const statement = async () => {
       const [, at, of] = (await position.textContent()).replaceAll(',', '').match(/^Statement (\d+) of (\d+)$/);
       return { at: Number(at), of: Number(of) };
@@ -383,19 +387,7 @@ describe('at any size', () => {
     const lines = [];
     for (let i = 1; i <= terms; i++) lines.push('1', `1 ${i}`);
     lines.push('1', '5 0');
-    const file = join(mkdtempSync(join(tmpdir(), 'polyadd-how-')), 'answers.txt');
-    writeFileSync(file, lines.join('\n') + '\n');
-    const page = await openpage(browser().context, server().url);
-    const [chooser] = await Promise.all([
-      page.waitForEvent('filechooser'),
-      page.getByRole('button', { name: 'Open answers' }).click(),
-    ]);
-    await chooser.setFiles(file);
-    await settled(page);
-    await page.getByRole('button', { name: 'Show how this step works' }).click();
-    const panel = page.getByRole('region', { name: 'How it works' });
-    const position = page.locator('#how-position');
-    await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+    const { page, panel, position } = await showlast(lines);
     const lanes = () =>
       page.evaluate(() => {
         const terms = (key) =>
