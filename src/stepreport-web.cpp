@@ -127,8 +127,9 @@ std::uint32_t polyadd_steps_total() { return total; }
 std::uint32_t polyadd_steps_capacity() { return capacity; }
 std::uint32_t polyadd_steps_size() { return sizeof(stepevent); }
 const stepevent* polyadd_steps_latest() { return latest; }
-const stepjoin* polyadd_steps_joins() { return joinslost ? nullptr : joins; }
-std::uint32_t polyadd_steps_joincount() { return joinslost ? 0 : joincount; }
+const stepjoin* polyadd_steps_joins() { return joins; }
+std::uint32_t polyadd_steps_joincount() { return joincount; }
+bool polyadd_steps_joinslost() { return joinslost; }
 
 void polyadd_steps_stop() {
   stepreport::recording = false;

@@ -112,10 +112,11 @@ std::uint32_t polyadd_steps_capacity();
 std::uint32_t polyadd_steps_size();  // of a stepevent, which the page checks
 // The last min(total, capacity) steps: step n is at n % capacity.
 const stepevent* polyadd_steps_latest();
-// Each term linked into a list, in order; none when there was no memory to
-// keep them all.
+// Each term linked into a list, in order (none yet: count 0, perhaps no
+// buffer); lost when there was no memory to keep them all.
 const stepjoin* polyadd_steps_joins();
 std::uint32_t polyadd_steps_joincount();
+bool polyadd_steps_joinslost();
 // Turns recording off and empties the buffer.
 void polyadd_steps_stop();
 }

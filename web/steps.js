@@ -72,10 +72,9 @@ function copylatest(memory, address, capacity, from, total) {
 }
 
 // Where each term the action linked into a list joined it: a Map from the
-// term's id to the number of the step that linked it. Null when the program
-// had no memory to keep them.
+// term's id to the number of the step that linked it.
 function decodejoins(memory, address, count) {
-  if (!address) return null;
+  if (count === 0) return new Map();
   const words = new Uint32Array(memory, address, count * 2);
   const joins = new Map();
   for (let at = 0; at < words.length; at += 2) joins.set(words[at + 1], words[at]);
@@ -109,7 +108,10 @@ export async function recordsteps(run, act, { first = 0 } = {}) {
     // The last steps, unless the stretch asked for already ends the action.
     const latestfirst = Math.max(first + count, total - capacity);
     const latest = copylatest(memory, program._polyadd_steps_latest(), capacity, latestfirst, total);
-    const joins = decodejoins(memory, program._polyadd_steps_joins(), program._polyadd_steps_joincount());
+    // Null when the program had no memory to keep them all.
+    const joins = program._polyadd_steps_joinslost()
+      ? null
+      : decodejoins(memory, program._polyadd_steps_joins(), program._polyadd_steps_joincount());
     return { events, first, latest, latestfirst, total, capacity, joins };
   } finally {
     program._polyadd_steps_stop();

@@ -94,6 +94,8 @@ describe('how it works', () => {
       await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
       const seen = await walk(page);
       assert.equal(seen[0].kind, '', 'the first statement is the call, before any step');
+      // Every action here joins at most one term: the program had memory to follow them.
+      assert.doesNotMatch(await page.locator('#how-title').textContent(), /no memory/);
       assert.equal(seen.filter((state) => state.kind === 'compared').length, action.comparisons);
       for (const state of seen.slice(1)) {
         assert.ok(state.line, `a line is marked for ${state.kind}`);
