@@ -2,9 +2,12 @@
 # `make test` builds everything and runs every test. Both configure the build
 # directory on first use; flags in CMAKE_FLAGS reach it whenever they are given,
 # and CTEST_FLAGS reach the test run (`make test CTEST_FLAGS=-j2`).
+# They build with as many compilers at once as the machine has cores (each
+# takes a few hundred MB): JOBS=1 on a small machine.
 BUILD ?= build
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?=
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all build run test web web-zip clean
 
@@ -20,16 +23,16 @@ endef
 
 build:
 	$(call configure)
-	@cmake --build "$(BUILD)" --parallel
+	@cmake --build "$(BUILD)" --parallel $(JOBS)
 
 run:
 	$(call configure)
-	@cmake --build "$(BUILD)" --parallel --target polyadd
+	@cmake --build "$(BUILD)" --parallel $(JOBS) --target polyadd
 	@"$(abspath $(BUILD))/polyadd"
 
 test:
 	$(call configure,-DPOLYADD_TESTS=ON)
-	@cmake --build "$(BUILD)" --parallel
+	@cmake --build "$(BUILD)" --parallel $(JOBS)
 	@ctest --test-dir "$(BUILD)" --output-on-failure --no-tests=error $(CTEST_FLAGS)
 
 # The program in a web page: builds the site with emscripten (the web preset)
@@ -42,14 +45,14 @@ need_emscripten = $(if $(shell command -v em++ 2>/dev/null),,$(error make $@ nee
 web:
 	$(need_emscripten)
 	@cmake --preset web >/dev/null
-	@cmake --build --preset web --parallel 2
+	@cmake --build --preset web --parallel $(JOBS)
 	@echo "Open http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
 	@cd build-web/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 web-zip:
 	$(need_emscripten)
 	@cmake --preset web >/dev/null
-	@cmake --build --preset web --parallel 2 --target web-zip
+	@cmake --build --preset web --parallel $(JOBS) --target web-zip
 
 clean:
 	rm -rf "$(BUILD)"

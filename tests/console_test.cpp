@@ -66,18 +66,19 @@ TEST(InputBuffer, FlushesTiedOutputOnlyBeforeAWait) {
   EXPECT_EQ(buffer.error(), 0);
 }
 
-// Writes `pieces` into the pipe from another thread, a pause before each,
-// then hangs up. SIGALRM is blocked in that thread, so that it reaches only
-// the reading one.
+// Writes `pieces` into the pipe from another thread, each once the calling
+// thread is asleep waiting for it, then hangs up. SIGALRM is blocked in that
+// thread, so that it reaches only the reading one.
 std::thread answerlater(pipeends& channel, std::vector<std::string> pieces) {
+  const std::string reader = "/proc/self/task/" + std::to_string(gettid());
   sigset_t alarm;
   sigemptyset(&alarm);
   sigaddset(&alarm, SIGALRM);
   sigset_t previous;
   pthread_sigmask(SIG_BLOCK, &alarm, &previous);
-  std::thread writer([&channel, pieces] {
+  std::thread writer([&channel, pieces, reader] {
     for (const std::string& piece : pieces) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      if (!waitasleep(reader)) ADD_FAILURE() << "the reading thread never slept waiting for input";
       channel.put(piece);
     }
     channel.closewriter();

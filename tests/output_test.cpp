@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "polynomial.hpp"
+#include "posixtesting.hpp"
 #include "testing.hpp"
 
 namespace {
@@ -102,9 +103,10 @@ TEST(OutputBuffer, WaitsForSlowReaderOfNonBlockingPipe) {
   std::string expected;
   for (int i = 0; expected.size() < (1 << 20); ++i) expected += std::to_string(i) + ' ';
   std::string arrived;
+  const std::string writer = "/proc/self/task/" + std::to_string(gettid());
   std::thread reader([&] {
-    // Late and in small pieces, so the pipe fills and writes would block.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Once the pipe is full and the writer waits, then in small pieces.
+    if (!waitasleep(writer)) ADD_FAILURE() << "the writer never slept waiting for room in the pipe";
     char piece[1000];
     for (ssize_t n; (n = read(ends[0], piece, sizeof piece)) > 0;) arrived.append(piece, n);
   });

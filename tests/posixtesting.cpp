@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <stdexcept>
 
@@ -127,4 +128,18 @@ programrun runprogram(std::string_view input, const char* output,
   if (!output) run.output = out.contents();
   run.errors = errors.contents();
   return run;
+}
+
+bool waitasleep(const std::string& task, std::chrono::milliseconds deadline) {
+  const auto giveup = std::chrono::steady_clock::now() + deadline;
+  do {
+    // The state follows the name in parentheses, which may hold anything.
+    std::ifstream stat(task + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t end = line.rfind(')');
+    if (end != std::string::npos && line.compare(end, 3, ") S") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (std::chrono::steady_clock::now() < giveup);
+  return false;
 }

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,3 +72,10 @@ class scratchfile {
  private:
   std::string path_;
 };
+
+// Waits until a process (/proc/PID) or a thread of this one
+// (/proc/self/task/TID) is asleep, as one blocked in a read, a write or a poll
+// is, however busy the machine; false when it is not within `deadline` or
+// is gone. What follows it then happens while that task waits.
+bool waitasleep(const std::string& task,
+                std::chrono::milliseconds deadline = std::chrono::seconds(60));

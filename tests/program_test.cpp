@@ -366,8 +366,9 @@ TEST(Streams, LateAnswersOnNonBlockingInputPipe) {
   input.closereader();
   close(how.output);
   close(how.errors);
+  const std::string program = "/proc/" + std::to_string(pid);
   for (const std::string& piece : pieces) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_TRUE(waitasleep(program)) << "the program never slept waiting for the piece " << piece;
     input.put(piece);
   }
   input.closewriter();
@@ -392,7 +393,8 @@ TEST(Streams, SlowReaderOfNonBlockingOutputPipeGetsEveryByte) {
   close(how.input);
   close(how.errors);
   output.closewriter();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the pipe fills meanwhile
+  EXPECT_TRUE(waitasleep("/proc/" + std::to_string(pid)))
+      << "the program never slept waiting for room in the full pipe";
   std::string arrived;
   char piece[512];
   for (ssize_t n; (n = read(output.reader(), piece, sizeof piece)) > 0;) {

@@ -68,11 +68,19 @@ export function serve(root = site) {
   });
 }
 
+// How long any wait of a test allows, in ms: the page answering, an element
+// showing, a download completing. Set for CI's loaded run (.ci/run), where
+// these tests share one core with a load of twice the machine's cores; a
+// deadline, not a pause: a wait ends as soon as what it waits for holds.
+export const waitlimit = 180000;
+
 // The system's browser, headless, with a profile of its own and nothing
 // that would reach out to the network by itself.
 export async function launch() {
   const profile = mkdtempSync(join(tmpdir(), `polyadd-${browsername}-`));
   const context = await (browsername === 'firefox' ? launchfirefox : launchchromium)(profile);
+  context.setDefaultTimeout(waitlimit);
+  context.setDefaultNavigationTimeout(waitlimit);
   return {
     context,
     async close() {
@@ -149,17 +157,25 @@ async function launchfirefox(profile) {
 
 // Firefox reports a download that no navigation started (a blob: link the
 // page clicks, as "Save output" does) without a navigation id, and
-// playwright-core then drops it: page.waitForEvent('download') would wait
-// forever. Firefox still saves the file, so in Firefox a page's
-// waitForEvent('download') watches the download folder for the next complete
-// file, moves it out of the way (so that the next one keeps its name too),
-// and resolves to what the tests use of a download.
+// playwright-core then drops it, with the event that says it is complete:
+// page.waitForEvent('download') would wait forever. Firefox still saves the
+// file, so in Firefox a page's waitForEvent('download') watches the download
+// folder for the next complete file, moves it out of the way (so that the
+// next one keeps its name too), and resolves to what the tests use of a
+// download.
+//
+// Firefox first makes an empty file under the download's name, to hold the
+// name, writes the data into NAME.part beside it, and once done renames
+// NAME.part over it. So a file is complete once it holds data and has no
+// .part beside it; its size holding still between two looks guards against
+// a writer that would write in place. No download the tests take is empty:
+// one that stays so is reported as such at the deadline.
 function firefoxdownloads(page, incoming, take) {
   const waitforevent = page.waitForEvent.bind(page);
   page.waitForEvent = (event, options) => {
     if (event !== 'download') return waitforevent(event, options);
     const predicate = typeof options === 'function' ? options : options?.predicate;
-    const timeout = options?.timeout ?? 30000;
+    const timeout = options?.timeout ?? waitlimit;
     const start = Date.now();
     return new Promise((resolved, failed) => {
       const sizes = new Map();
@@ -167,9 +183,7 @@ function firefoxdownloads(page, incoming, take) {
         const names = readdirSync(incoming);
         for (const name of names) {
           if (name.endsWith('.part') || names.includes(name + '.part')) continue;
-          // Complete once its size holds still between two looks.
-          // Firefox renames its temporary file once done: gone meanwhile, it is
-          // seen again under its own name at the next look.
+          // Gone meanwhile (renamed by Firefox), it is seen again at the next look.
           let size;
           try {
             size = statSync(join(incoming, name)).size;
@@ -177,10 +191,12 @@ function firefoxdownloads(page, incoming, take) {
             if (error.code === 'ENOENT') continue;
             throw error;
           }
-          if (sizes.get(name) !== size) {
+          if (size === 0 || sizes.get(name) !== size) {
             sizes.set(name, size);
             continue;
           }
+          // The .part may have come since the folder was read.
+          if (readdirSync(incoming).includes(name + '.part')) continue;
           const path = take(name);
           const download = {
             page: () => page,
@@ -196,7 +212,10 @@ function firefoxdownloads(page, incoming, take) {
             return;
           }
         }
-        if (Date.now() - start > timeout) failed(new Error(`no download within ${timeout} ms`));
+        if (Date.now() - start > timeout) {
+          const seen = [...sizes].map(([name, size]) => `${name} (${size} bytes)`).join(', ');
+          failed(new Error(`no complete download within ${timeout} ms; seen: ${seen || 'no file'}`));
+        }
         else setTimeout(look, 50);
       };
       look();
@@ -307,12 +326,12 @@ export async function copiedlink(page) {
   if ((await field.getAttribute('readonly')) === null) throw new Error('the field Link is not read-only');
   await field.evaluate((input) => (input.value = ''));
   await page.getByRole('button', { name: 'Copy link' }).click();
-  let link = '';
-  for (let tries = 0; tries < 200 && !link; tries++) {
-    await page.waitForTimeout(50);
-    link = await field.inputValue();
-  }
-  if (!link) throw new Error('Copy link showed no link');
+  await page
+    .waitForFunction((input) => input.value !== '', await field.elementHandle(), { timeout: waitlimit })
+    .catch(() => {
+      throw new Error(`Copy link showed no link in the field Link within ${waitlimit} ms`);
+    });
+  const link = await field.inputValue();
   const copied = await clipboardtext(page);
   if (copied !== link) throw new Error(`the clipboard holds ${copied.slice(0, 80)}, not the link shown`);
   return link;

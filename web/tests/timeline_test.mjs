@@ -121,7 +121,10 @@ describe('links are data', () => {
       '1 5 3',
     ];
     const page = await openpage(browser().context, server().url, '#in=' + encodeURIComponent(hostile.join('\n')));
-    await page.waitForTimeout(200);
+    // Nothing to run is proven only once the page has shown every line and
+    // every image it holds has loaded or failed (when an onerror would run).
+    await page.getByRole('button', { name: `Step ${hostile.length}: ${hostile.at(-1)}` }).waitFor();
+    await page.waitForFunction(() => [...document.images].every((image) => image.complete));
     assert.equal(await page.evaluate(() => window.pwned), undefined);
     const text = await consoletext(page);
     for (const line of hostile) assert.ok(text.includes(line), `shown as typed: ${line}`);
