@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
-#include <thread>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
