@@ -1,5 +1,6 @@
 # Shortcuts over CMake: `make run` builds the program alone and starts it,
-# `make test` builds everything and runs every test. Both configure the build
+# `make test` builds everything and runs every test, and ends with each test
+# that did not run and why. Both configure the build
 # directory on first use; flags in CMAKE_FLAGS reach it whenever they are given,
 # and CTEST_FLAGS reach the test run (`make test CTEST_FLAGS=-j2`).
 # They build with as many compilers at once as the machine has cores (each
@@ -33,7 +34,10 @@ run:
 test:
 	$(call configure,-DPOLYADD_TESTS=ON)
 	@cmake --build "$(BUILD)" --parallel $(JOBS)
-	@ctest --test-dir "$(BUILD)" --output-on-failure --no-tests=error $(CTEST_FLAGS)
+	@{ ctest --test-dir "$(BUILD)" --output-on-failure --no-tests=error $(CTEST_FLAGS); \
+	  echo $$? >"$(BUILD)/ctest.status"; } | tee "$(BUILD)/ctest.out"
+	@bash cmake/notrun "$(BUILD)/ctest.out" "$(BUILD)" | sed 's/^/not run: /'
+	@exit "$$(cat "$(BUILD)/ctest.status")"
 
 # The program in a web page: builds the site with emscripten (the web preset)
 # and serves it on this machine only; `make web-zip` packs it for a host.

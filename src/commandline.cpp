@@ -8,9 +8,26 @@ commandline misuse(std::string_view what, std::string_view argument) {
 
 }  // namespace
 
-commandline parsecommandline(const std::vector<std::string>& arguments) {
+// The length of the UTF-8 character that starts `text`: its first byte and
+// the continuation bytes after it, as many as that byte announces.
+std::size_t characterlength(std::string_view text) {
+  const auto first = static_cast<unsigned char>(text[0]);
+  const std::size_t announced = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  std::size_t length = 1;
+  while (length < announced && length < text.size() &&
+         (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+    ++length;
+  }
+  return length;
+}
+
+commandline parsecommandline(const std::vector<std::string>& arguments, sys::family system) {
   bool options = true;
   for (const std::string_view argument : arguments) {
+    // What Windows users type for help.
+    if (options && system == sys::family::windows && argument == "/?") {
+      return {commandaction::showhelp, {}};
+    }
     if (!options || argument == "-" || !argument.starts_with('-')) {
       return misuse("unexpected argument", argument);
     }
@@ -27,7 +44,8 @@ commandline parsecommandline(const std::vector<std::string>& arguments) {
       const char option = argument[1];
       if (option == 'h') return {commandaction::showhelp, {}};
       if (option == 'V') return {commandaction::showversion, {}};
-      return misuse("unknown option", std::string{'-', option});
+      // Named whole, as the user typed it, even beyond ASCII.
+      return misuse("unknown option", argument.substr(0, 1 + characterlength(argument.substr(1))));
     }
   }
   return {commandaction::runmenu, {}};

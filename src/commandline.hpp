@@ -22,8 +22,10 @@ struct commandline {
 
 // Reads the arguments after the program's name, in order: the first option
 // that is help, version or unknown decides. "--" ends the options, and any
-// argument that is not an option is a stray one.
-commandline parsecommandline(const std::vector<std::string>& arguments);
+// argument that is not an option is a stray one. Where the system's users
+// are Windows users, /? asks for help too.
+commandline parsecommandline(const std::vector<std::string>& arguments,
+                             sys::family system = sys::conventions());
 
 // The text --help writes, in the ways of the users of `system`, and the line
 // --version writes.

@@ -165,11 +165,12 @@ async function launchfirefox(profile) {
 // download.
 //
 // Firefox first makes an empty file under the download's name, to hold the
-// name, writes the data into NAME.part beside it, and once done renames
-// NAME.part over it. So a file is complete once it holds data and has no
-// .part beside it; its size holding still between two looks guards against
-// a writer that would write in place. No download the tests take is empty:
-// one that stays so is reported as such at the deadline.
+// name, writes the data into a file of another, random name ending in .part,
+// and once done renames that over the first. So a download is complete once
+// its file holds data and no .part is left in the folder (a test takes one
+// download at a time); its size holding still between two looks guards
+// against a writer that would write in place. No download the tests take is
+// empty: one that stays so is reported as such at the deadline.
 function firefoxdownloads(page, incoming, take) {
   const waitforevent = page.waitForEvent.bind(page);
   page.waitForEvent = (event, options) => {
@@ -181,8 +182,8 @@ function firefoxdownloads(page, incoming, take) {
       const sizes = new Map();
       const look = () => {
         const names = readdirSync(incoming);
-        for (const name of names) {
-          if (name.endsWith('.part') || names.includes(name + '.part')) continue;
+        const writing = (list) => list.some((name) => name.endsWith('.part'));
+        for (const name of writing(names) ? [] : names) {
           // Gone meanwhile (renamed by Firefox), it is seen again at the next look.
           let size;
           try {
@@ -195,8 +196,8 @@ function firefoxdownloads(page, incoming, take) {
             sizes.set(name, size);
             continue;
           }
-          // The .part may have come since the folder was read.
-          if (readdirSync(incoming).includes(name + '.part')) continue;
+          // A .part may have come since the folder was read.
+          if (writing(readdirSync(incoming))) continue;
           const path = take(name);
           const download = {
             page: () => page,
@@ -215,8 +216,7 @@ function firefoxdownloads(page, incoming, take) {
         if (Date.now() - start > timeout) {
           const seen = [...sizes].map(([name, size]) => `${name} (${size} bytes)`).join(', ');
           failed(new Error(`no complete download within ${timeout} ms; seen: ${seen || 'no file'}`));
-        }
-        else setTimeout(look, 50);
+        } else setTimeout(look, 50);
       };
       look();
     });
