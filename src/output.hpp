@@ -138,7 +138,9 @@ class listingwriter {
     // Nearly every number people enter is from -99 to 99, and a sum of two
     // of them from -198 to 198: a term of such numbers is two copies from
     // the tables below, and the others are written out of line.
-    if (const std::uint64_t index = static_cast<std::uint64_t>(coeff - smallcoeff);
+    // Unsigned, so that the numbers below the tables wrap round above them.
+    if (const std::uint64_t index =
+            static_cast<std::uint64_t>(coeff) - static_cast<std::uint64_t>(smallcoeff);
         index < coeffpieces.size()) {
       const paddedtext<16>& piece = coeffpieces[index];
       std::memcpy(at, &piece, sizeof piece);
