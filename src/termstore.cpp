@@ -141,11 +141,11 @@ POLYADD_RARELY void* takechecked(bool gated) {
 POLYADD_RARELY void* takeslow(bool gated) {
   if (held == nullptr) {
     // The pool's blocks come from ::operator new, which valgrind watches
-    // too: its terms are chunks of a metapool, as valgrind names that.
-    if (RUNNING_ON_VALGRIND) {
+    // too: its terms are chunks of a metapool, as valgrind names that. A
+    // tool that keeps no pools knows none, and the common path is taken.
+    if (!watched && RUNNING_ON_VALGRIND) {
       VALGRIND_CREATE_MEMPOOL_EXT(&pool, 0, 0, VALGRIND_MEMPOOL_METAPOOL);
       watched = VALGRIND_MEMPOOL_EXISTS(&pool);
-      if (!watched) VALGRIND_DESTROY_MEMPOOL(&pool);
     }
     checked = gate != nullptr || watched;
   }
