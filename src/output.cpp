@@ -50,15 +50,6 @@ char* listingwriter::makeroom() {
   return next_;
 }
 
-void listingwriter::close() {
-  // The last term's " + " is still here, whatever was handed over before it.
-  if (next_ != first_) {
-    next_ -= 3;
-    *next_++ = '\n';
-  }
-  handover();
-}
-
 outputbuffer::outputbuffer(int fd, std::size_t blocksize)
     : fd_(fd), block_(new char[blocksize]), blocksize_(blocksize) {
   setp(block_.get(), block_.get() + blocksize_);

@@ -195,7 +195,14 @@ class listingwriter {
   void handover();
   // Hands over, then opens room for the next term; returns where it goes.
   POLYADD_RARELY char* makeroom();
-  void close();
+  void close() {
+    // The last term's " + " is still here, whatever was handed over before it.
+    if (next_ != first_) {
+      next_ -= 3;
+      *next_++ = '\n';
+    }
+    handover();
+  }
 
   std::ostream& out_;
   std::streambuf* buffer_;
