@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -53,10 +54,13 @@ class putarea : private std::streambuf {
 void writethrough(std::ostream& out, std::string_view text);
 
 // Writes `text` to `out` as is, ignoring the stream's formatting. A short
-// write marks the stream bad, as a stream write would.
+// write marks the stream bad, as a stream write would. `out` must have a
+// buffer, as every stream the program writes has: a sum writes one text a
+// term, and a test for none would be two instructions of each.
 inline void writetext(std::ostream& out, std::string_view text) {
   std::streambuf* const buffer = out.rdbuf();
-  if (buffer != nullptr && text.size() <= putarea::room(*buffer)) {
+  assert(buffer != nullptr);
+  if (text.size() <= putarea::room(*buffer)) {
     std::copy(text.begin(), text.end(), putarea::next(*buffer));
     putarea::advance(*buffer, text.size());
   } else {
