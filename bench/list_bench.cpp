@@ -7,6 +7,7 @@
 #include <streambuf>
 
 #include "polynomial.hpp"
+#include "termstore.hpp"
 
 namespace {
 

@@ -5,11 +5,11 @@
 // not arrived yet.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <streambuf>
-#include <vector>
 
 #include "system.hpp"
 
@@ -88,7 +88,9 @@ class inputbuffer : public std::streambuf {
   bool atstart_ = true;
   bool utf16_ = false;
   int error_ = 0;
-  std::vector<char> block_;
+  std::size_t blocksize_;
+  // Not zeroed: only what a read put there is ever read from it.
+  std::unique_ptr<char[]> block_;
 };
 
 enum class readstatus {

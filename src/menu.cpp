@@ -8,6 +8,7 @@
 #include "console.hpp"
 #include "output.hpp"
 #include "polynomial.hpp"
+#include "termstore.hpp"
 
 namespace {
 

@@ -13,33 +13,46 @@ void writethrough(std::ostream& out, std::string_view text) {
   }
 }
 
-void textwriter::handover() {
-  if (aside_) {
-    aside_ = false;
-    writethrough(out_, std::string_view(spare_, static_cast<std::size_t>(next_ - spare_)));
-  } else if (next_ != nullptr) {
-    putarea::advance(*buffer_, static_cast<std::size_t>(next_ - putarea::next(*buffer_)));
-  }
-  next_ = end_ = nullptr;
+char* putnumber(char* at, std::int64_t value) { return std::to_chars(at, at + 20, value).ptr; }
+
+char* listingwriter::putlargecoeff(char* at, std::int64_t coeff) {
+  at = puttext(at, " ");
+  at = putnumber(at, coeff);
+  return puttext(at, " x ^ ");
 }
 
-char* textwriter::refill(std::size_t size) {
-  handover();
-  if (buffer_ != nullptr && size <= putarea::room(*buffer_)) {
-    next_ = putarea::next(*buffer_);
-    end_ = next_ + putarea::room(*buffer_);
+char* listingwriter::putlargeexpo(char* at, std::int32_t expo) {
+  at = putnumber(at, expo);
+  return puttext(at, " + ");
+}
+
+void listingwriter::open() {
+  if (buffer_ != nullptr && putarea::room(*buffer_) >= widestterm) {
+    first_ = next_ = putarea::next(*buffer_);
+    last_ = first_ + (putarea::room(*buffer_) - widestterm);
   } else {
-    aside_ = true;
-    next_ = spare_;
-    end_ = spare_ + largestpiece;
+    first_ = next_ = last_ = aside_;
   }
+}
+
+void listingwriter::handover() {
+  const auto count = static_cast<std::size_t>(next_ - first_);
+  if (first_ == aside_) {
+    writethrough(out_, std::string_view(aside_, count));
+  } else {
+    putarea::advance(*buffer_, count);
+  }
+}
+
+char* listingwriter::makeroom() {
+  handover();
+  open();
   return next_;
 }
 
-char* putlargenumber(char* at, std::int64_t value) { return std::to_chars(at, at + 20, value).ptr; }
-
-outputbuffer::outputbuffer(int fd, std::size_t blocksize) : fd_(fd), block_(blocksize) {
-  setp(block_.data(), block_.data() + block_.size());
+outputbuffer::outputbuffer(int fd, std::size_t blocksize)
+    : fd_(fd), block_(new char[blocksize]), blocksize_(blocksize) {
+  setp(block_.get(), block_.get() + blocksize_);
 }
 
 outputbuffer::~outputbuffer() { sync(); }
@@ -69,7 +82,7 @@ bool outputbuffer::writeall(const char* text, std::streamsize count) {
 
 bool outputbuffer::drain() {
   const bool written = writeall(pbase(), pptr() - pbase());
-  setp(block_.data(), block_.data() + block_.size());
+  setp(block_.get(), block_.get() + blocksize_);
   return written;
 }
 

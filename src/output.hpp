@@ -10,13 +10,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string_view>
-#include <vector>
 
 // Keeps a path that is rarely taken out of the code around it, so that the
 // common path saves no registers for it.
@@ -52,10 +54,13 @@ class putarea : private std::streambuf {
 void writethrough(std::ostream& out, std::string_view text);
 
 // Writes `text` to `out` as is, ignoring the stream's formatting. A short
-// write marks the stream bad, as a stream write would.
+// write marks the stream bad, as a stream write would. `out` must have a
+// buffer, as every stream the program writes has: a sum writes one text a
+// term, and a test for none would be two instructions of each.
 inline void writetext(std::ostream& out, std::string_view text) {
   std::streambuf* const buffer = out.rdbuf();
-  if (buffer != nullptr && text.size() <= putarea::room(*buffer)) {
+  assert(buffer != nullptr);
+  if (text.size() <= putarea::room(*buffer)) {
     std::copy(text.begin(), text.end(), putarea::next(*buffer));
     putarea::advance(*buffer, text.size());
   } else {
@@ -72,54 +77,44 @@ inline void writetext(std::ostream& out, const char (&text)[size]) {
   writetext(out, std::string_view(text, size - 1));
 }
 
-// Formats text straight into a stream's buffer, a piece at a time, for
-// listings of many short pieces: room() tells where the next piece goes, and
-// wrote() says where it ends. The pieces reach the stream when the buffer's
-// room runs out and when the writer closes, so nothing else may write to the
-// stream while a writer is open. Pieces the buffer has no room for are
-// gathered aside and written through.
-class textwriter {
- public:
-  static constexpr std::size_t largestpiece = 64;
-
-  explicit textwriter(std::ostream& out) : out_(out), buffer_(out.rdbuf()) {
-    if (buffer_ != nullptr) {
-      next_ = putarea::next(*buffer_);
-      end_ = next_ + putarea::room(*buffer_);
-    }
-  }
-  textwriter(const textwriter&) = delete;
-  textwriter& operator=(const textwriter&) = delete;
-  ~textwriter() {
-    if (aside_) {
-      handover();
-    } else if (next_ != nullptr) {
-      putarea::advance(*buffer_, static_cast<std::size_t>(next_ - putarea::next(*buffer_)));
-    }
-  }
-
-  // Where the next piece of at most `size` bytes (and of no more than
-  // largestpiece) is to be written.
-  char* room(std::size_t size) {
-    if (size <= static_cast<std::size_t>(end_ - next_)) return next_;
-    return refill(size);
-  }
-
-  // The piece written from where room() said ends at `end`.
-  void wrote(char* end) { next_ = end; }
-
- private:
-  POLYADD_RARELY char* refill(std::size_t size);
-  // Hands the pieces written so far to the stream.
-  void handover();
-
-  std::ostream& out_;
-  std::streambuf* buffer_;
-  char* next_ = nullptr;  // in the buffer's put area, or in spare_ when aside_
-  char* end_ = nullptr;
-  bool aside_ = false;
-  char spare_[largestpiece];
+// A text of at most `width - 1` bytes kept with its size in `width` bytes,
+// so that it is copied as one block of a fixed size, its padding included,
+// and the end then moved past the text alone.
+template <std::size_t width>
+struct paddedtext {
+  char text[width - 1];
+  std::uint8_t size;
 };
+
+// The decimal form of a number of at most three digits, for the tables below.
+struct smalldecimal {
+  char text[4] = {};
+  std::size_t size = 0;
+  constexpr explicit smalldecimal(int value) {
+    const int digits = value < 0 ? -value : value;
+    if (value < 0) text[size++] = '-';
+    if (digits >= 100) text[size++] = static_cast<char>('0' + digits / 100);
+    if (digits >= 10) text[size++] = static_cast<char>('0' + digits / 10 % 10);
+    text[size++] = static_cast<char>('0' + digits % 10);
+  }
+  constexpr std::string_view view() const { return {text, size}; }
+};
+
+// `pieces` one after the other, padded with spaces.
+template <std::size_t width>
+constexpr paddedtext<width> compose(std::initializer_list<std::string_view> pieces) {
+  paddedtext<width> entry{};
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) {
+    for (char c : piece) entry.text[size++] = c;
+  }
+  for (std::size_t pad = size; pad < width - 1; ++pad) entry.text[pad] = ' ';
+  entry.size = static_cast<std::uint8_t>(size);
+  return entry;
+}
+
+// The decimal form of `value` at `at`, 20 bytes at most; returns its end.
+char* putnumber(char* at, std::int64_t value);
 
 // Writes `text`, a string literal without its closing null, at `at` and
 // returns its end.
@@ -129,41 +124,97 @@ inline char* puttext(char* at, const char (&text)[size]) {
   return at + size - 1;
 }
 
-// The decimal forms of -99 to 99: nearly every number people enter. Each is
-// written as its four bytes, padding included, then the end moves past the
-// digits alone.
-struct smallnumber {
-  char text[4];
-  std::int32_t size;
-};
+// Writes the terms of a listing straight into a stream's buffer: each term as
+// " c x ^ e + ", but the last, whose " + " becomes a newline when the listing
+// closes. Nothing else may write to the stream while a listing is open: the
+// terms reach the stream when the buffer's room runs out and at the close. A
+// term the buffer has no room for is gathered aside and written through.
+class listingwriter {
+ public:
+  explicit listingwriter(std::ostream& out) : out_(out), buffer_(out.rdbuf()) { open(); }
+  listingwriter(const listingwriter&) = delete;
+  listingwriter& operator=(const listingwriter&) = delete;
+  ~listingwriter() { close(); }
 
-inline constexpr std::array<smallnumber, 199> smallnumbers = [] {
-  std::array<smallnumber, 199> table{};
-  for (int value = -99; value <= 99; ++value) {
-    smallnumber& entry = table[static_cast<std::size_t>(value + 99)];
-    int digits = value < 0 ? -value : value;
-    int size = 0;
-    if (value < 0) entry.text[size++] = '-';
-    if (digits >= 10) entry.text[size++] = static_cast<char>('0' + digits / 10);
-    entry.text[size++] = static_cast<char>('0' + digits % 10);
-    for (int pad = size; pad < 4; ++pad) entry.text[pad] = ' ';
-    entry.size = size;
+  void writeterm(std::int64_t coeff, std::int32_t expo) {
+    char* at = next_;
+    if (at > last_) at = makeroom();
+    // Nearly every number people enter is from -99 to 99, and a sum of two
+    // of them from -198 to 198: a term of such numbers is two copies from
+    // the tables below, and the others are written out of line.
+    // Unsigned, so that the numbers below the tables wrap round above them.
+    if (const std::uint64_t index =
+            static_cast<std::uint64_t>(coeff) - static_cast<std::uint64_t>(smallcoeff);
+        index < coeffpieces.size()) {
+      const paddedtext<16>& piece = coeffpieces[index];
+      std::memcpy(at, &piece, sizeof piece);
+      at += piece.size;
+    } else {
+      at = putlargecoeff(at, coeff);
+    }
+    if (const std::uint32_t index = static_cast<std::uint32_t>(expo) - smallexpo;
+        index < expopieces.size()) {
+      const paddedtext<8>& piece = expopieces[index];
+      std::memcpy(at, &piece, sizeof piece);
+      at += piece.size;
+    } else {
+      at = putlargeexpo(at, expo);
+    }
+    next_ = at;
   }
-  return table;
-}();
 
-// putnumber for the numbers outside -99 to 99.
-char* putlargenumber(char* at, std::int64_t value);
+ private:
+  // " c x ^ e + ", the widest term: 20 bytes hold any 64-bit value and 11
+  // any 32-bit one. A term from the tables writes no further, padding included.
+  static constexpr std::size_t widestterm = 1 + 20 + 5 + 11 + 3;
 
-// Writes the decimal form of `value` at `at` and returns its end. A form
-// shorter than 4 bytes is written with its padding: `at` needs room for the
-// longer of the form and 4 bytes (20 hold any 64-bit value, sign included).
-inline char* putnumber(char* at, std::int64_t value) {
-  if (value < -99 || value > 99) return putlargenumber(at, value);
-  const smallnumber& small = smallnumbers[static_cast<std::size_t>(value + 99)];
-  std::memcpy(at, small.text, sizeof small.text);
-  return at + small.size;
-}
+  // " c x ^ " for each coefficient from -199 to 199, in 16 bytes each.
+  static constexpr int smallcoeff = -199;
+  static constexpr std::array<paddedtext<16>, 399> coeffpieces = [] {
+    std::array<paddedtext<16>, 399> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const int coeff = smallcoeff + static_cast<int>(i);
+      table[i] = compose<16>({" ", smalldecimal(coeff).view(), " x ^ "});
+    }
+    return table;
+  }();
+  // "e + " for each exponent from -99 to 99, in 8 bytes each.
+  static constexpr std::uint32_t smallexpo = static_cast<std::uint32_t>(-99);
+  static constexpr std::array<paddedtext<8>, 199> expopieces = [] {
+    std::array<paddedtext<8>, 199> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const int expo = -99 + static_cast<int>(i);
+      table[i] = compose<8>({smalldecimal(expo).view(), " + "});
+    }
+    return table;
+  }();
+
+  POLYADD_RARELY static char* putlargecoeff(char* at, std::int64_t coeff);
+  POLYADD_RARELY static char* putlargeexpo(char* at, std::int32_t expo);
+
+  // Where the terms go from now on: the buffer's put area when it has room
+  // for a term, else aside_, which holds one.
+  void open();
+  // Hands the terms written so far to the stream.
+  void handover();
+  // Hands over, then opens room for the next term; returns where it goes.
+  POLYADD_RARELY char* makeroom();
+  void close() {
+    // The last term's " + " is still here, whatever was handed over before it.
+    if (next_ != first_) {
+      next_ -= 3;
+      *next_++ = '\n';
+    }
+    handover();
+  }
+
+  std::ostream& out_;
+  std::streambuf* buffer_;
+  char* first_ = nullptr;  // the first byte not handed over yet
+  char* next_ = nullptr;   // where the next term goes
+  char* last_ = nullptr;   // the last place a term may start
+  char aside_[widestterm];
+};
 
 // Writes a stream of the system (a descriptor) in large blocks. A write interrupted by a
 // signal is made again, and a descriptor that would block (non-blocking, with
@@ -193,5 +244,7 @@ class outputbuffer : public std::streambuf {
 
   int fd_;
   int error_ = 0;
-  std::vector<char> block_;
+  // Not zeroed: only what the program puts there is ever written out.
+  std::unique_ptr<char[]> block_;
+  std::size_t blocksize_;
 };

@@ -1,33 +1,15 @@
 #include "polynomial.hpp"
 
-#include <cstddef>
 #include <new>
 #include <ostream>
 
 #include "output.hpp"
 #include "stepreport.hpp"
+#include "termstore.hpp"
 
 // made(), compared() and the seen() notes tell the web page each step of the
 // functions below, for a learner to follow; anywhere else they compile to
 // nothing (stepreport.hpp).
-
-termstore::~termstore() { freepoly(spare_); }
-
-node* termstore::make(std::int64_t coeff, std::int32_t expo) {
-  if (spare_ == nullptr) return new (std::nothrow) node{coeff, expo, nullptr};
-  node* const term = spare_;
-  spare_ = term->next;
-  *term = node{coeff, expo, nullptr};
-  return term;
-}
-
-void termstore::keep(node* head) {
-  if (head == nullptr) return;
-  node* tail = head;
-  while (tail->next != nullptr) tail = tail->next;
-  tail->next = spare_;
-  spare_ = head;
-}
 
 node* insertnode(node* head, std::int64_t coeff, std::int32_t expo, std::ostream& out,
                  termstore* store, node** from) {
@@ -72,23 +54,10 @@ void traverse(const node* head, std::ostream& out) {
     writetext(out, "\n EMPTY POLYNOMAIL \n\n");
     return;
   }
-  // Listings are a large share of what a scripted session writes, so each
-  // term is formatted straight into the output, in room for the widest one.
-  constexpr std::size_t widestterm = 1 + 20 + 5 + 11 + 3;  // " c x ^ e + "
-  textwriter listing(out);
+  listingwriter listing(out);
   for (const node* term = head; term != nullptr; term = term->next) {
     seen(step::moved, {.term = term});
-    char* at = listing.room(widestterm);
-    at = puttext(at, " ");
-    at = putnumber(at, term->coeff);
-    at = puttext(at, " x ^ ");
-    at = putnumber(at, term->expo);
-    if (term->next != nullptr) {
-      at = puttext(at, " + ");
-    } else {
-      at = puttext(at, "\n");
-    }
-    listing.wrote(at);
+    listing.writeterm(term->coeff, term->expo);
     seen(step::listed, term, {.term = term});
   }
 }

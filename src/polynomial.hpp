@@ -3,8 +3,10 @@
 // terms whose coefficient is 0. An empty polynomial is a null head.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <new>
 
 // One term. The coefficient is 64 bits wide while entered coefficients are
 // 32-bit, so the sum of two entered coefficients is always exact.
@@ -12,28 +14,17 @@ struct node {
   std::int64_t coeff;
   std::int32_t expo;
   node* next;
+
+  // Nodes are made by new and released by delete, as anything else is; they
+  // come from blocks of many nodes (termstore.hpp), not one heap allocation
+  // each, so that a term costs its own bytes and no more.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* term) noexcept;
 };
 
-// Terms let go of, kept for later insertions: a session that adds again and
-// again reuses the terms of each replaced sum instead of handing them back to
-// the system one by one and asking for them anew.
-class termstore {
- public:
-  termstore() = default;
-  termstore(const termstore&) = delete;
-  termstore& operator=(const termstore&) = delete;
-  ~termstore();  // hands every kept term back to the system
-
-  // A term holding `coeff` and `expo`: a kept one if there is one, otherwise
-  // one new non-throwing allocation. Null when that allocation fails.
-  node* make(std::int64_t coeff, std::int32_t expo);
-
-  // Keeps every term of the list at `head`, which nothing may use any more.
-  void keep(node* head);
-
- private:
-  node* spare_ = nullptr;
-};
+// Terms let go of, kept for later insertions (termstore.hpp).
+class termstore;
 
 // Links a new term into the list at `head`, keeping exponents non-increasing,
 // and returns the list's head. The new term becomes the head only when its

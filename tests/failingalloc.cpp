@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <limits>
-#include <new>
 #include <set>
 #include <utility>
+
+#include "termstore.hpp"
 
 namespace {
 
@@ -43,14 +44,15 @@ long count() { return made; }
 
 }  // namespace failingalloc
 
-// Succeeding calls go to the ordinary operator new, so that the memory is
-// released by the matching operator delete.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+// Every term the program makes with new (std::nothrow) passes this gate
+// first, from the start of the tests on.
+namespace {
+
+bool allowed() {
   ++made;
-  if ((made >= firstfailing && made <= lastfailing) || failing.contains(made)) return nullptr;
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return !((made >= firstfailing && made <= lastfailing) || failing.contains(made));
 }
+
+const bool installed = (termblocks::setgate(&allowed), true);
+
+}  // namespace

@@ -1,6 +1,7 @@
-// Makes the term allocations fail on purpose. The test binaries replace the
-// non-throwing operator new, which the program allocates terms with, by one
-// that counts calls and fails the ones it is told to.
+// Makes the term allocations fail on purpose. The test binaries put a gate
+// before every term made with new (std::nothrow), as the program makes its
+// terms (termblocks::setgate), which counts them and fails the ones it is
+// told to.
 #pragma once
 
 #include <gtest/gtest.h>

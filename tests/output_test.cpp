@@ -141,16 +141,16 @@ TEST(WriteText, SameBytesWhateverTheRoomLeft) {
       writetext(out, std::string_view(line));
       expected += line;
       {
-        textwriter pieces(out);
+        listingwriter listing(out);
         for (int piece = 0; piece <= round % 5; ++piece) {
-          const std::int64_t value = (round - 20) * (piece % 2 == 0 ? 1 : 123456789012LL);
-          char* at = pieces.room(textwriter::largestpiece);
-          at = puttext(at, " <");
-          at = putnumber(at, value);
-          at = puttext(at, ">");
-          pieces.wrote(at);
-          expected += " <" + std::to_string(value) + ">";
+          const std::int64_t coeff = (round - 20) * (piece % 2 == 0 ? 1 : 123456789012LL);
+          const std::int32_t expo = (round - 20) * (piece % 2 == 0 ? 5 : 99999);
+          listing.writeterm(coeff, expo);
+          if (piece != 0) expected += " + ";
+          expected.append(" ").append(std::to_string(coeff));
+          expected.append(" x ^ ").append(std::to_string(expo));
         }
+        expected += '\n';
       }
       out.put('|');
       expected += '|';
@@ -161,36 +161,64 @@ TEST(WriteText, SameBytesWhateverTheRoomLeft) {
   }
 }
 
-TEST(WriteText, PiecesThatCannotBeWrittenMarkStreamBad) {
+TEST(WriteText, ListingThatCannotBeWrittenMarksStreamBad) {
   const int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
   outputbuffer buffer(fd, 16);
   std::ostream out(&buffer);
   {
-    // Each piece is larger than the block, so it goes aside and is written through.
-    textwriter pieces(out);
-    for (int i = 0; i < 3; ++i) {
-      pieces.wrote(puttext(pieces.room(40), "a piece of thirty-three bytes ..."));
-    }
+    // Each term is wider than the block could hold, so it goes aside and is
+    // written through.
+    listingwriter listing(out);
+    for (int i = 0; i < 3; ++i) listing.writeterm(1234567890123, -2000000000);
   }
   EXPECT_TRUE(out.bad());
   EXPECT_EQ(buffer.error(), ENOSPC);
   close(fd);
 }
 
-TEST(PutNumber, WritesDecimalFormAndNoMoreThanItsPadding) {
+// Every term as std::to_string writes its numbers, those from the tables
+// and those out of line alike, and nothing written beyond the widest term.
+TEST(Listing, WritesEachTermAsItsDecimalFormsSay) {
   constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
-  std::vector<std::int64_t> values = {least, least + 1, most, -4294967296, 2147483648, -1000, 1000};
-  for (std::int64_t value = -1010; value <= 1010; ++value) values.push_back(value);
-  for (std::int64_t value : values) {
-    std::string room(24, '#');
-    const std::string form = std::to_string(value);
-    const char* const end = putnumber(room.data(), value);
-    ASSERT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), form);
-    // Short forms are written with their padding, up to 4 bytes, never beyond.
-    const std::size_t touched = std::max<std::size_t>(form.size(), 4);
-    ASSERT_EQ(room.substr(touched), std::string(room.size() - touched, '#')) << value;
+  constexpr std::int32_t leastexpo = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t mostexpo = std::numeric_limits<std::int32_t>::max();
+  std::vector<std::int64_t> coeffs = {least, least + 1, most, -4294967296, 4294967294, 2147483648};
+  for (std::int64_t coeff = -1010; coeff <= 1010; ++coeff) coeffs.push_back(coeff);
+  std::vector<std::int32_t> expos = {leastexpo, leastexpo + 1, mostexpo};
+  for (std::int32_t expo = -1010; expo <= 1010; ++expo) expos.push_back(expo);
+  constexpr std::size_t widest = 1 + 20 + 5 + 11 + 3;
+  const auto check = [&](std::int64_t coeff, std::int32_t expo) {
+    // A put area of exactly the widest term, so that a byte written past it
+    // would land in what the area leaves out.
+    std::string area(widest + 8, '#');
+    struct exactroom : std::streambuf {
+      exactroom(std::string& area) { setp(area.data(), area.data() + widest); }
+      std::size_t used() const { return static_cast<std::size_t>(pptr() - pbase()); }
+    } room(area);
+    {
+      std::ostream out(&room);
+      listingwriter listing(out);
+      listing.writeterm(coeff, expo);
+    }
+    std::string form = " ";
+    form.append(std::to_string(coeff)).append(" x ^ ").append(std::to_string(expo)).append("\n");
+    ASSERT_EQ(area.substr(0, room.used()), form) << coeff << " " << expo;
+    ASSERT_EQ(area.substr(widest), std::string(8, '#')) << coeff << " " << expo;
+  };
+  for (std::int64_t coeff : coeffs) check(coeff, 3);
+  for (std::int32_t expo : expos) check(-7, expo);
+  for (std::int64_t coeff : {least, most, std::int64_t{-199}, std::int64_t{200}}) {
+    for (std::int32_t expo : {leastexpo, mostexpo, -99, 100}) check(coeff, expo);
+  }
+}
+
+TEST(PutNumber, WritesDecimalForm) {
+  for (std::int64_t value : {std::numeric_limits<std::int64_t>::min(), std::int64_t{-1},
+                             std::int64_t{0}, std::numeric_limits<std::int64_t>::max()}) {
+    char room[20];
+    EXPECT_EQ(std::string(room, putnumber(room, value)), std::to_string(value));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "failingalloc.hpp"
+#include "termstore.hpp"
 #include "testing.hpp"
 
 namespace {

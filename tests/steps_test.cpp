@@ -100,7 +100,7 @@ testing::AssertionResult holdsstatement(const stepevent& event) {
       {step::linked, std::regex(R"(\b(term|at)->next = )")},
       {step::placed, std::regex(R"(\*from = )")},
       {step::added, std::regex(R"(result = insertnode\()")},
-      {step::listed, std::regex(R"(listing\.wrote\(|if \(head == nullptr\))")},
+      {step::listed, std::regex(R"(listing\.writeterm\(|if \(head == nullptr\))")},
   };
   const bool isnote = text.find("seen(") != std::string::npos;
   if (isnote || !std::regex_search(text, statements.at(kindof(event)))) {
