@@ -1,8 +1,15 @@
-// The session kept in this browser for a reload, under the page's own path
-// so that two copies of the page on one site keep sessions of their own. It
-// never leaves the browser. No DOM here: `storage` is localStorage or a
-// stand-in.
+// The sessions kept in this browser, one per tab, for a reload: each under
+// a key of its own (the page's path and the tab's id), so that two tabs
+// never write over each other's and two copies of the page on one site keep
+// sessions of their own. A tab's id lives in its sessionStorage, so a
+// reload finds the tab's own session; a new tab opens the one used last.
+// At most `limit` are kept: past it, a tab's session is not kept until one
+// is forgotten, rather than another tab's dropped. They never leave the
+// browser. No DOM here: `storage` and `tabstorage` are localStorage and
+// sessionStorage or stand-ins.
 import { endofinput } from './session.js';
+
+export const limit = 20;
 
 // Whether `kept` is a session as stored: { entries, shown }.
 export function readable(kept) {
@@ -17,23 +24,67 @@ export function readable(kept) {
 }
 
 export class KeptSessions {
-  constructor(storage, path) {
+  constructor(storage, tabstorage, path, { now = () => Date.now(), newid = () => crypto.randomUUID() } = {}) {
     this.storage = storage;
-    this.key = `polyadd:session:${path}`;
-  }
-
-  // Stores { entries, shown }; throws what the storage throws (full, barred).
-  save({ entries, shown }) {
-    this.storage.setItem(this.key, JSON.stringify({ entries, shown }));
-  }
-
-  // The session kept, as { entries, shown }, or null.
-  load() {
+    this.now = now;
+    // Sessions kept by an earlier page, before each tab had its own, are
+    // under the path alone: still listed and opened.
+    this.prefix = `polyadd:session:${path}`;
+    let id = null;
     try {
-      const kept = JSON.parse(this.storage.getItem(this.key));
-      return readable(kept) ? { entries: kept.entries, shown: kept.shown } : null;
+      id = tabstorage.getItem(`polyadd:tab:${path}`);
+      if (!id) {
+        id = newid();
+        tabstorage.setItem(`polyadd:tab:${path}`, id);
+      }
+    } catch {
+      id ??= newid();
+    }
+    this.id = id;
+    this.key = `${this.prefix}:${id}`;
+  }
+
+  // Stores { entries, shown } as this tab's session; throws what the storage
+  // throws (full, barred), and a RangeError when `limit` sessions are kept
+  // already by other tabs.
+  save({ entries, shown }) {
+    const text = JSON.stringify({ entries, shown, saved: this.now() });
+    if (this.storage.getItem(this.key) === null && this.list().length >= limit) {
+      throw new RangeError(`${limit} sessions are kept already`);
+    }
+    this.storage.setItem(this.key, text);
+  }
+
+  read(key) {
+    try {
+      const kept = JSON.parse(this.storage.getItem(key));
+      return readable(kept) ? { key, entries: kept.entries, shown: kept.shown, saved: Number(kept.saved) || 0 } : null;
     } catch {
       return null;
     }
+  }
+
+  // Every session kept that can be read, as { key, entries, shown, saved,
+  // mine }, the one used last first.
+  list() {
+    const kept = [];
+    for (let index = 0; index < this.storage.length; index++) {
+      const key = this.storage.key(index);
+      if (key !== this.prefix && !key?.startsWith(`${this.prefix}:`)) continue;
+      const session = this.read(key);
+      if (session) kept.push({ ...session, mine: key === this.key });
+    }
+    return kept.sort((a, b) => b.saved - a.saved);
+  }
+
+  // The session to open in this tab: its own when it has one (a reload),
+  // else the one used last in any tab (not this tab's until it changes it),
+  // or null.
+  load() {
+    return this.read(this.key) ?? this.list()[0] ?? null;
+  }
+
+  forget(key) {
+    if (key === this.prefix || key.startsWith(`${this.prefix}:`)) this.storage.removeItem(key);
   }
 }

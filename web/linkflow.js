@@ -10,7 +10,8 @@ export const stepsof = (count) => `${count.toLocaleString('en')} ${count === 1 ?
 export const dropfragment = () => history.replaceState(null, '', location.pathname + location.search);
 
 // `page` gives what the flow needs of the page: session, panel, say, ask,
-// move, replace, showhow, busy(), and the fields linkfield, saveanswers,
+// move, replace, showhow, busy(), own() (the session
+// shown is this tab's from now on), and the fields linkfield, saveanswers,
 // showhowbutton.
 export class LinkFlow {
   constructor(page) {
@@ -60,6 +61,7 @@ export class LinkFlow {
       current && current.entries.length === change.entries.length && current.entries.every((entry, index) => entry === change.entries[index]);
     if (!current || current.entries.length === 0 || same) {
       say('');
+      this.page.own();
       return this.intopanel(move(change), opened);
     }
     if (kept) await move({ type: 'open', entries: kept.entries, step: kept.shown });

@@ -44,6 +44,11 @@ const ui = {
   showhow: $('show-how'),
   savesvg: $('save-svg'),
   savepng: $('save-png'),
+  keptsessions: $('kept-sessions'),
+  kept: $('kept'),
+  keptlist: $('kept-list'),
+  keptnone: $('kept-none'),
+  keptclose: $('kept-close'),
 };
 
 // Made at start-up, once the program has loaded.
@@ -52,7 +57,10 @@ let panel = null;
 let consoleview = null;
 let steplist = null;
 let links = null;
-const kept = new KeptSessions(localStorage, location.pathname);
+const kept = new KeptSessions(localStorage, sessionStorage, location.pathname);
+// Set while the session shown is another tab's, opened as this tab began,
+// or this tab's own just forgotten: kept only once this tab changes it.
+let notmine = false;
 
 // The status line, with at most one thing to do about it ({ name, run }).
 function say(text, problem = false, action = null) {
@@ -134,7 +142,7 @@ function render() {
   ui.answer.disabled = !waiting;
   ui.send.disabled = !waiting;
   ui.endinput.disabled = !waiting;
-  for (const control of [ui.startagain, ui.save, ui.saveanswers, ui.openanswers, ui.copylink]) {
+  for (const control of [ui.startagain, ui.save, ui.saveanswers, ui.openanswers, ui.copylink, ui.keptsessions]) {
     control.disabled = false;
   }
   ui.warning.textContent =
@@ -189,40 +197,106 @@ function progress(done, total) {
   ui.status.classList.remove('problem');
 }
 
+let startedup = false;
 function move(change) {
   consoleview.busy = true;
+  if (startedup) notmine = false;
   return session.move(change);
 }
+
+// Sends lines or End input; at an earlier step, where they replace the
+// later steps, the session before can be brought back.
+async function send(change) {
+  const before = session.shown < session.entries.length ? { entries: [...session.entries], shown: session.shown } : null;
+  await move(change);
+  if (!before) return;
+  let same = 0;
+  while (same < before.entries.length && session.entries[same] === before.entries[same]) same++;
+  if (same === before.entries.length) return;
+  say(
+    `Steps ${same + 1} to ${before.entries.length} were replaced by what was sent at step ${same}. ` +
+      `The session of ${stepsof(before.entries.length)} before it can be brought back.`,
+    false,
+    undoto(before),
+  );
+}
+
+const undoto = (before) => ({
+  name: 'Undo',
+  run: () => {
+    say('');
+    notmine = false;
+    move({ type: 'open', entries: before.entries, step: before.shown });
+  },
+});
 
 // --- the session kept in this browser ---------------------------------------
 
 let storefailed = false;
 
 function store() {
+  if (notmine) return;
   try {
     kept.save(session);
     storefailed = false;
   } catch (error) {
-    // Full, or barred: the page goes on, and says so once.
+    // Full, barred, or too many kept: the page goes on, and says so once.
     if (!storefailed) {
-      say(`This session could not be kept for a reload (${error.name}); Save answers keeps it.`, true);
+      if (error instanceof RangeError) {
+        say(`This session is not kept for a reload: ${error.message} in this browser. Forget one under Kept sessions, or use Save answers.`, true);
+      } else {
+        say(`This session could not be kept for a reload (${error.name}); Save answers keeps it.`, true);
+      }
     }
     storefailed = true;
   }
 }
 
+// The dialog Kept sessions: each session kept in this browser, to open in
+// this tab or to forget (a classroom's computer is shared).
+function listkept() {
+  const when = new Intl.DateTimeFormat('en', { dateStyle: 'medium', timeStyle: 'short' });
+  const rows = kept.list().map((one) => {
+    const item = document.createElement('li');
+    const what = `${stepsof(one.entries.length)}, at step ${one.shown}${one.saved ? `, kept ${when.format(one.saved)}` : ''}`;
+    const text = document.createElement('span');
+    text.textContent = one.mine ? `${what} (this tab's)` : what;
+    const open = document.createElement('button');
+    open.type = 'button';
+    open.textContent = 'Open';
+    open.setAttribute('aria-label', `Open the session of ${what}`);
+    open.disabled = one.mine;
+    open.addEventListener('click', () => {
+      ui.kept.close();
+      replace({ type: 'open', entries: one.entries, step: one.shown }, 'Opened a kept session.');
+    });
+    const forget = document.createElement('button');
+    forget.type = 'button';
+    forget.textContent = 'Forget';
+    forget.setAttribute('aria-label', `Forget the session of ${what}`);
+    forget.addEventListener('click', () => {
+      kept.forget(one.key);
+      // This tab's own is kept again only once it changes.
+      if (one.mine) notmine = true;
+      listkept();
+      ui.keptclose.focus();
+    });
+    item.append(text, ' ', open, ' ', forget);
+    return item;
+  });
+  ui.keptlist.replaceChildren(...rows);
+  ui.keptnone.hidden = rows.length > 0;
+}
+
 // Drops the session for another, and offers it back.
 function replace(change, what) {
   const before = { entries: [...session.entries], shown: session.shown };
+  notmine = false;
   const done = move(change);
   if (before.entries.length > 0) {
-    say(`${what} The session of ${stepsof(before.entries.length)} before it can be brought back.`, false, {
-      name: 'Undo',
-      run: () => {
-        say('');
-        move({ type: 'open', entries: before.entries, step: before.shown });
-      },
-    });
+    say(`${what} The session of ${stepsof(before.entries.length)} before it can be brought back.`, false, undoto(before));
+  } else {
+    say(what);
   }
   return done;
 }
@@ -242,7 +316,7 @@ function wire() {
     event.preventDefault();
     const line = ui.answer.value;
     ui.answer.value = '';
-    move({ type: 'lines', lines: [line] });
+    send({ type: 'lines', lines: [line] });
   });
   ui.answer.addEventListener('paste', (event) => {
     const text = event.clipboardData?.getData('text/plain') ?? '';
@@ -251,9 +325,16 @@ function wire() {
     const { value, selectionStart, selectionEnd } = ui.answer;
     const lines = (value.slice(0, selectionStart) + text + value.slice(selectionEnd)).split(/\r\n|\r|\n/);
     ui.answer.value = lines.pop();
-    move({ type: 'lines', lines });
+    send({ type: 'lines', lines });
   });
-  ui.endinput.addEventListener('click', () => move({ type: 'end' }));
+  ui.endinput.addEventListener('click', () => send({ type: 'end' }));
+  ui.keptsessions.addEventListener('click', () => {
+    listkept();
+    ui.kept.showModal();
+    ui.keptclose.focus();
+  });
+  ui.keptclose.addEventListener('click', () => ui.kept.close());
+  ui.kept.addEventListener('close', () => ui.keptsessions.focus());
   ui.startagain.addEventListener('click', async () => {
     if (location.hash) dropfragment();
     if (session.entries.length > 1) {
@@ -281,21 +362,25 @@ function wire() {
     consoleview.busy = true;
     const lines = parseanswers(await file.text());
     if (location.hash) dropfragment();
-    say(`Opened ${file.name}: ${lines.length.toLocaleString('en')} answers.`);
-    move({ type: 'open', entries: lines });
+    say('');
+    replace({ type: 'open', entries: lines }, `Opened ${file.name}: ${lines.length.toLocaleString('en')} answers.`);
   });
   ui.back.addEventListener('click', () => move({ type: 'go', step: session.shown - 1 }));
   ui.forward.addEventListener('click', () => move({ type: 'go', step: session.shown + 1 }));
-  // The drawing shown: the panel's while it is open.
-  const shown = () => (panel.isopen ? [$('how-lists'), `polyadd-step-${panel.step}-statement-${panel.at}`] : [ui.lists, `polyadd-step-${session.shown}`]);
+  // The drawing shown: the panel's while it is open, with the statement,
+  // its sentence and its line of code written above it.
+  const shown = () =>
+    panel.isopen
+      ? [$('how-lists'), `polyadd-step-${panel.step}-statement-${panel.at}`, panel.caption()]
+      : [ui.lists, `polyadd-step-${session.shown}`, []];
   ui.savesvg.addEventListener('click', () => {
-    const [svg, name] = shown();
-    download(new Blob([svgpicture(svg)], { type: 'image/svg+xml' }), `${name}.svg`);
+    const [svg, name, caption] = shown();
+    download(new Blob([svgpicture(svg, caption)], { type: 'image/svg+xml' }), `${name}.svg`);
   });
   ui.savepng.addEventListener('click', async () => {
-    const [svg, name] = shown();
+    const [svg, name, caption] = shown();
     try {
-      download(await pngpicture(svg), `${name}.png`);
+      download(await pngpicture(svg, caption), `${name}.png`);
     } catch (error) {
       say(`Save picture did not work: ${error.message}`, true);
     }
@@ -401,12 +486,16 @@ async function main() {
     replace,
     showhow,
     busy: () => (consoleview.busy = true),
+    own: () => (notmine = false),
     linkfield: ui.link,
     saveanswers: ui.saveanswers,
     showhowbutton: ui.showhow,
   });
   wire();
-  await links.open(kept.load());
+  const keptsession = kept.load();
+  notmine = keptsession !== null && keptsession.key !== kept.key;
+  await links.open(keptsession);
+  startedup = true;
   if (!ui.ask.open && !document.activeElement?.closest?.('#ask')) {
     if (!ui.answer.disabled) ui.answer.focus();
     else ui.startagain.focus();

@@ -169,18 +169,22 @@ export class Panel {
     // Any statement of a long action, by dragging or Page Up and Page Down.
     c.statement.addEventListener('change', () => this.go(Number(c.statement.value)));
     this.root.addEventListener('keydown', (event) => {
-      if (event.target.closest('select') || event.altKey || event.ctrlKey || event.metaKey) return;
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
+      // Escape closes the panel from any control in it, the Speed menu too.
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        this.close();
+        return;
+      }
+      // The arrows and Home and End keep their own meaning in the Speed
+      // menu and in the panes that scroll.
+      if (event.target.closest('select, .source, .drawing')) return;
       if (event.key === 'ArrowRight' && !event.target.closest('#how-choices')) {
         event.preventDefault();
         this.forward();
         return;
       }
       const to = { ArrowLeft: this.at - 1, Home: 0, End: this.total }[event.key];
-      if (event.key === 'Escape') {
-        event.preventDefault();
-        this.close();
-        return;
-      }
       if (to === undefined) return;
       event.preventDefault();
       this.go(to);
@@ -367,6 +371,15 @@ export class Panel {
     }
     this.code.replaceChildren(...items);
     this.code.setAttribute('aria-label', `${fn} in polynomial.cpp, lines ${range.first} to ${range.last}`);
+  }
+
+  // What the drawing shown is of, in words, for a picture of it: the step
+  // and statement, the sentence, and the line of code just marked.
+  caption() {
+    const lines = [`Step ${this.step}: ${this.position.textContent}`, this.sentence.textContent];
+    const marked = this.code.querySelector('li[aria-current]');
+    if (marked) lines.push(`polynomial.cpp line ${marked.value}: ${marked.textContent.trim()}`);
+    return lines;
   }
 
   draw(state, choices = null) {

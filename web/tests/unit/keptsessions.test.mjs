@@ -1,0 +1,83 @@
+// Sessions kept per tab, over stand-ins for localStorage (shared by the
+// tabs) and sessionStorage (one per tab).
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { KeptSessions, limit } from '../../keptsessions.js';
+
+class Storage {
+  constructor() {
+    this.items = new Map();
+  }
+  get length() {
+    return this.items.size;
+  }
+  key(index) {
+    return [...this.items.keys()][index] ?? null;
+  }
+  getItem(key) {
+    return this.items.has(key) ? this.items.get(key) : null;
+  }
+  setItem(key, value) {
+    this.items.set(key, String(value));
+  }
+  removeItem(key) {
+    this.items.delete(key);
+  }
+}
+
+let clock = 0;
+let ids = 0;
+const tab = (shared, own = new Storage(), path = '/') =>
+  new KeptSessions(shared, own, path, { now: () => ++clock, newid: () => `tab${++ids}` });
+
+test('each tab keeps its own session, a reload finds it, a new tab opens the one used last', () => {
+  const shared = new Storage();
+  const astorage = new Storage();
+  const a = tab(shared, astorage);
+  const b = tab(shared);
+  assert.equal(a.load(), null, 'nothing kept yet');
+  a.save({ entries: ['1 5 3', '2'], shown: 2 });
+  b.save({ entries: ['3 4 2'], shown: 1 });
+  a.save({ entries: ['1 5 3', '2', '5'], shown: 1 });
+  // Neither wrote over the other.
+  assert.deepEqual(tab(shared, astorage).load().entries, ['1 5 3', '2', '5'], 'a reload of tab a');
+  assert.equal(tab(shared, astorage).load().shown, 1);
+  assert.deepEqual(b.load().entries, ['3 4 2']);
+  // A new tab: the session used last, not yet its own.
+  const c = tab(shared);
+  assert.deepEqual(c.load().entries, ['1 5 3', '2', '5']);
+  assert.notEqual(c.load().key, c.key);
+  assert.deepEqual(c.list().map((kept) => kept.entries.length), [3, 1]);
+  // Another copy of the page on the site keeps its own.
+  assert.equal(tab(shared, new Storage(), '/other/').load(), null);
+  // Forgotten, it is gone for every tab.
+  c.forget(a.key);
+  assert.deepEqual(tab(shared).load().entries, ['3 4 2']);
+  // What cannot be read is not offered.
+  shared.setItem('polyadd:session:/:broken', '{"entries":[1],"shown":0}');
+  shared.setItem('polyadd:session:/:junk', 'not json');
+  assert.deepEqual(c.list().map((kept) => kept.key), [b.key]);
+});
+
+test(`at most ${limit} are kept: past that a tab's session waits to be kept, and none of the others is dropped`, () => {
+  const shared = new Storage();
+  const tabs = Array.from({ length: limit }, () => tab(shared));
+  for (const [index, one] of tabs.entries()) one.save({ entries: [String(index)], shown: 1 });
+  const late = tab(shared);
+  assert.throws(() => late.save({ entries: ['x'], shown: 1 }), RangeError);
+  assert.equal(late.list().length, limit);
+  // A tab that has one kept goes on keeping it.
+  tabs[0].save({ entries: ['0', '2'], shown: 2 });
+  tabs[1].forget(tabs[1].key);
+  late.save({ entries: ['x'], shown: 1 });
+  assert.equal(late.list()[0].key, late.key);
+});
+
+test('a session kept before tabs had their own is still listed and opened', () => {
+  const shared = new Storage();
+  shared.setItem('polyadd:session:/', JSON.stringify({ entries: ['1 5 3'], shown: 1 }));
+  const one = tab(shared);
+  assert.deepEqual(one.load().entries, ['1 5 3']);
+  one.forget('polyadd:session:/');
+  assert.equal(one.load(), null);
+});
