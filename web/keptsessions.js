@@ -26,6 +26,9 @@ export function readable(kept) {
 export class KeptSessions {
   constructor(storage, tabstorage, path, { now = () => Date.now(), newid = () => crypto.randomUUID() } = {}) {
     this.storage = storage;
+    this.tabstorage = tabstorage;
+    this.path = path;
+    this.newid = newid;
     this.now = now;
     // Sessions kept by an earlier page, before each tab had its own, are
     // under the path alone: still listed and opened.
@@ -42,6 +45,28 @@ export class KeptSessions {
     }
     this.id = id;
     this.key = `${this.prefix}:${id}`;
+  }
+
+  // A tab the browser duplicated starts with its original's id: asked on
+  // `channel` (a BroadcastChannel of the page's tabs), a live tab that holds
+  // the id says so within `wait` ms, and this one takes an id of its own.
+  // Every tab answers for its own id from then on.
+  async claim(channel, wait = 150) {
+    let taken = false;
+    channel.addEventListener('message', ({ data }) => {
+      if (data?.ask === this.id) channel.postMessage({ holds: this.id });
+      else if (data?.holds === this.id) taken = true;
+    });
+    channel.postMessage({ ask: this.id });
+    await new Promise((resolve) => setTimeout(resolve, wait));
+    if (!taken) return;
+    this.id = this.newid();
+    this.key = `${this.prefix}:${this.id}`;
+    try {
+      this.tabstorage.setItem(`polyadd:tab:${this.path}`, this.id);
+    } catch {
+      // kept for this page only
+    }
   }
 
   // Stores { entries, shown } as this tab's session; throws what the storage
@@ -68,11 +93,15 @@ export class KeptSessions {
   // mine }, the one used last first.
   list() {
     const kept = [];
-    for (let index = 0; index < this.storage.length; index++) {
-      const key = this.storage.key(index);
-      if (key !== this.prefix && !key?.startsWith(`${this.prefix}:`)) continue;
-      const session = this.read(key);
-      if (session) kept.push({ ...session, mine: key === this.key });
+    try {
+      for (let index = 0; index < this.storage.length; index++) {
+        const key = this.storage.key(index);
+        if (key !== this.prefix && !key?.startsWith(`${this.prefix}:`)) continue;
+        const session = this.read(key);
+        if (session) kept.push({ ...session, mine: key === this.key });
+      }
+    } catch {
+      // A storage barred: nothing is kept.
     }
     return kept.sort((a, b) => b.saved - a.saved);
   }
@@ -85,6 +114,11 @@ export class KeptSessions {
   }
 
   forget(key) {
-    if (key === this.prefix || key.startsWith(`${this.prefix}:`)) this.storage.removeItem(key);
+    if (key !== this.prefix && !key.startsWith(`${this.prefix}:`)) return;
+    try {
+      this.storage.removeItem(key);
+    } catch {
+      // A storage barred keeps nothing to forget.
+    }
   }
 }

@@ -57,7 +57,19 @@ let panel = null;
 let consoleview = null;
 let steplist = null;
 let links = null;
-const kept = new KeptSessions(localStorage, sessionStorage, location.pathname);
+// A storage the browser bars (its getter throws) is one whose every use
+// throws the same: the page says so when it keeps the session, and goes on.
+function storage(get) {
+  try {
+    return get();
+  } catch (error) {
+    const refuse = () => {
+      throw error;
+    };
+    return { getItem: refuse, setItem: refuse, removeItem: refuse, key: refuse, get length() { return refuse(); } };
+  }
+}
+const kept = new KeptSessions(storage(() => localStorage), storage(() => sessionStorage), location.pathname);
 // Set while the session shown is another tab's, opened as this tab began,
 // or this tab's own just forgotten: kept only once this tab changes it.
 let notmine = false;
@@ -447,6 +459,14 @@ async function main() {
     return;
   }
   say('Loading the program…');
+  // Meanwhile, a tab the browser duplicated finds out that its session is
+  // its original's, and takes one of its own.
+  let claimed = Promise.resolve();
+  try {
+    claimed = kept.claim(new BroadcastChannel(`polyadd:tabs:${location.pathname}`));
+  } catch {
+    // no channel: a duplicated tab shares its original's key
+  }
   let compiled;
   try {
     compiled = await compileProgram('polyadd.wasm');
@@ -492,6 +512,7 @@ async function main() {
     showhowbutton: ui.showhow,
   });
   wire();
+  await claimed;
   const keptsession = kept.load();
   notmine = keptsession !== null && keptsession.key !== kept.key;
   await links.open(keptsession);

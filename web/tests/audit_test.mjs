@@ -91,7 +91,7 @@ describe('the panel and the drawings by keyboard', () => {
       page.getByRole('switch', { name: 'Predict' }),
       page.getByRole('slider', { name: 'Statement' }),
       page.locator('#how-source'),
-      page.getByRole('group', { name: /The panel's drawing/ }),
+      page.getByRole('region', { name: /The panel's drawing/ }),
     ];
     for (const control of controls) {
       await panelatcomparison(page);
@@ -113,7 +113,7 @@ describe('the panel and the drawings by keyboard', () => {
     await page.getByRole('button', { name: 'To the end' }).click();
     await page.locator('#how-position', { hasText: /Statement (\d+) of \1$/ }).waitFor();
     for (const [pane, drawing] of [['The lists\' drawing', '#lists'], ['The panel\'s drawing', '#how-lists']]) {
-      const group = page.getByRole('group', { name: new RegExp(pane) });
+      const group = page.getByRole('region', { name: new RegExp(pane) });
       const reach = () =>
         group.evaluate((box, selector) => {
           const nodes = [...box.querySelectorAll(`${selector} g.node rect`)];

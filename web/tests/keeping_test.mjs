@@ -180,6 +180,26 @@ describe('the session kept in the browser', () => {
     for (const page of [b, c]) await page.close();
   });
 
+  test("a tab the browser duplicated takes a key of its own and never writes over its original's session", async () => {
+    const original = await openpage(browser().context, server().url);
+    await typeline(original, '1 5 3');
+    const id = await original.evaluate(() => sessionStorage.getItem('polyadd:tab:/'));
+    // What duplicating a tab does: a copy of its sessionStorage.
+    const duplicate = await browser().context.newPage();
+    await duplicate.addInitScript((copied) => {
+      if (location.protocol === 'http:' && !sessionStorage.getItem('polyadd:tab:/')) sessionStorage.setItem('polyadd:tab:/', copied);
+    }, id);
+    await duplicate.goto(server().url);
+    await settled(duplicate);
+    assert.equal(await position(duplicate), 'Step 1 of 1');
+    await typeline(duplicate, '3 4 2');
+    assert.notEqual(await duplicate.evaluate(() => sessionStorage.getItem('polyadd:tab:/')), id);
+    await original.reload();
+    await settled(original);
+    assert.ok((await savedoutput(original)).equals(nativebeforewait(['1 5 3'])));
+    for (const page of [original, duplicate]) await page.close();
+  });
+
   test('a link never replaces the kept session unasked', async () => {
     const first = await openpage(browser().context, server().url);
     for (const line of ['1 5 3', '3 4 2']) await typeline(first, line);

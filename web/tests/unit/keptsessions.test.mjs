@@ -81,3 +81,46 @@ test('a session kept before tabs had their own is still listed and opened', () =
   one.forget('polyadd:session:/');
   assert.equal(one.load(), null);
 });
+
+test('a tab the browser duplicated takes an id of its own; a reload keeps its id', async () => {
+  const shared = new Storage();
+  const own = new Storage();
+  const channels = [];
+  const channel = () => channels[channels.push(new BroadcastChannel('polyadd:tabs:/test')) - 1];
+  try {
+    const original = tab(shared, own);
+    await original.claim(channel(), 50);
+    original.save({ entries: ['1 5 3'], shown: 1 });
+    // The duplicate starts with a copy of the original's sessionStorage.
+    const copy = new Storage();
+    copy.setItem('polyadd:tab:/', own.getItem('polyadd:tab:/'));
+    const duplicate = tab(shared, copy);
+    assert.equal(duplicate.id, original.id);
+    await duplicate.claim(channel(), 200);
+    assert.notEqual(duplicate.id, original.id);
+    assert.equal(copy.getItem('polyadd:tab:/'), duplicate.id, 'and keeps it over its reloads');
+    duplicate.save({ entries: ['3 4 2'], shown: 1 });
+    assert.deepEqual(original.load().entries, ['1 5 3'], "the original's session is its own still");
+    // A reload: the page before it is gone, nobody holds the id.
+    channels[0].close();
+    const reloaded = tab(shared, own);
+    await reloaded.claim(channel(), 50);
+    assert.equal(reloaded.id, original.id);
+  } finally {
+    for (const one of channels) one.close();
+  }
+});
+
+test('a storage the browser bars keeps nothing and lists nothing, and saying so is left to the page', () => {
+  const barred = new DOMException('barred', 'SecurityError');
+  const refuse = () => {
+    throw barred;
+  };
+  const storage = { getItem: refuse, setItem: refuse, removeItem: refuse, key: refuse, get length() { return refuse(); } };
+  const kept = new KeptSessions(storage, storage, '/', { newid: () => 'only' });
+  assert.equal(kept.id, 'only');
+  assert.equal(kept.load(), null);
+  assert.deepEqual(kept.list(), []);
+  kept.forget(kept.key);
+  assert.throws(() => kept.save({ entries: ['1'], shown: 1 }), (error) => error === barred);
+});
