@@ -3,7 +3,7 @@
 // another, and no control.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { nativebeforewait, openpage, settled, typeline, usebrowser } from './support.mjs';
+import { browsername, nativebeforewait, openpage, settled, typeline, usebrowser } from './support.mjs';
 
 const { browser, server } = usebrowser();
 
@@ -22,6 +22,19 @@ test('the printed page gives every part in full, one after another, without cont
   const statement = await page.locator('#how-position').textContent();
 
   await page.emulateMedia({ media: 'print' });
+  // Firefox driven over WebDriver BiDi does not emulate the print medium:
+  // there the page's own print rules are put in force for every medium.
+  const emulated = await page.evaluate(() => {
+    if (matchMedia('print').matches) return true;
+    for (const sheet of document.styleSheets) {
+      for (const rule of [...sheet.cssRules]) {
+        if (rule instanceof CSSMediaRule && rule.conditionText === 'print') {
+          sheet.insertRule(`@media all { ${[...rule.cssRules].map((inner) => inner.cssText).join('\n')} }`, sheet.cssRules.length);
+        }
+      }
+    }
+    return false;
+  });
   await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
   const printed = await page.evaluate(() => {
     const visible = (element) => {
@@ -92,6 +105,7 @@ test('the printed page gives every part in full, one after another, without cont
   assert.ok(printed.marked, 'the marked line');
   assert.equal(await page.locator('#how-position').textContent(), statement);
 
+  assert.ok(emulated || browsername === 'firefox', 'Chromium prints with the print medium itself');
   // Back on screen, the console keeps its end again.
   await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
   await page.emulateMedia({ media: 'screen' });
