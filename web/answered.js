@@ -5,6 +5,8 @@
 // up. A prompt is a line of output ending in a colon, as the program writes
 // them. No DOM here.
 
+import { actionof } from './howitworks.js';
+
 const prompt = /^\s*(\S.*?)\s*:\s*$/;
 
 const promptof = (line) => line.match(prompt)?.[1] ?? null;
@@ -56,4 +58,16 @@ export class Answered {
     }
     return text;
   }
+}
+
+// What the `step`-th line did, as the session keeps it: { prompts, action }
+// (action as howitworks.js's actionof names it, or null), read from `run`'s
+// transcript; null when the run has not read that line.
+const answeredof = new WeakMap();
+export function stepfacts(run, step) {
+  if (!answeredof.has(run)) answeredof.set(run, new Answered());
+  const answered = answeredof.get(run);
+  const prompts = answered.prompts(step, run.transcript);
+  if (prompts === null) return null;
+  return { prompts, action: actionof(answered.written(step, run.transcript)) };
 }

@@ -336,35 +336,3 @@ export function grownlist(before, after) {
   }
   return null;
 }
-
-// The question Predict asks before `state` when its step decides the way:
-// { prompt, choices, answer }, the answer read from the program's own
-// outcome of that comparison (and, for a sum, of the one after it, `next`);
-// or null.
-export function question(state, next, lines) {
-  const event = state?.event;
-  if (event?.kind !== 'compared') return null;
-  if (state.fn === 'insertnode') {
-    if ('at' in event.pointers) {
-      return {
-        prompt: 'The walk compares the next exponent with the new term\'s: does the cursor move on, or does the new term go in here?',
-        choices: ['Moves on', 'Stops here'],
-        answer: event.holds ? 'Moves on' : 'Stops here',
-      };
-    }
-    return {
-      prompt: "The new term's exponent is compared with the head's: where does it go?",
-      choices: ['In front of the head', 'Behind the head'],
-      answer: event.holds ? 'In front of the head' : 'Behind the head',
-    };
-  }
-  if (state.fn === 'polyadd' && /->expo ==/.test(lines[event.line - 1] ?? '')) {
-    if (!event.holds && next?.event?.kind !== 'compared') return null;
-    return {
-      prompt: 'a and b are compared: which term goes into the sum next?',
-      choices: ["a's term", "b's term", 'both'],
-      answer: event.holds ? 'both' : next.event.holds ? "a's term" : "b's term",
-    };
-  }
-  return null;
-}

@@ -1,66 +1,14 @@
 // The panel "How it works": one action of the timeline played again with the
-// program reporting its steps (steps.js), shown statement by statement with
+// program reporting its steps (replay.js), shown statement by statement with
 // the source of polynomial.cpp, the lists and the pointer variables. The
-// states come from howitworks.js; this module only puts them on screen.
-import { Run } from './program.js';
-import { readlist, readterm, recordsteps } from './steps.js';
-import { Lanes, Stretch, drawnstate, functions, functionat, grownlist, question, sentenceof } from './howitworks.js';
+// states come from howitworks.js, Predict's questions from predict.js; this
+// module only puts them on screen.
+import { replay } from './replay.js';
+import { drawnstate, functionat, sentenceof } from './howitworks.js';
+import { answertargets, question } from './predict.js';
 
 const svgns = 'http://www.w3.org/2000/svg';
 const $ = (id) => document.getElementById(id);
-
-let source = null;
-async function loadsource() {
-  if (!source) {
-    const response = await fetch('polynomial.cpp');
-    if (!response.ok) throw new Error(`polynomial.cpp: HTTP ${response.status}`);
-    const text = await response.text();
-    source = { lines: text.split('\n'), ranges: functions(text) };
-  }
-  return source;
-}
-
-// Plays step `step` of `entries` again in a run of its own, with the
-// steps recorded from step number `first` of the action on. The run is
-// brought to the step before at once, as a file piped in would be, since
-// nothing of what it writes on the way is shown. Resolves to what the panel
-// shows of the action: its states from `first` on and its last states, the
-// lists (Lanes) and the terms as the program holds them.
-export async function replay(compiled, entries, step, kind, first = 0) {
-  const { lines, ranges } = await loadsource();
-  const run = new Run(compiled);
-  await run.start();
-  await run.feedquietly(entries.slice(0, step - 1));
-  const before = run.view();
-  const recorded = await recordsteps(run, () => run.feed(entries[step - 1]), { first });
-  const after = run.view();
-  if (!before || !after) throw new Error(`the program ended at step ${step}`);
-  const memory = run.module.HEAPU8.buffer;
-  const terms = new Map();
-  const term = (id) => {
-    if (!terms.has(id)) terms.set(id, readterm(memory, id));
-    return terms.get(id);
-  };
-  const orders = {};
-  for (const key of ['one', 'two', 'sum']) {
-    const list = after[key];
-    orders[key] = list.shares ? 'shared' : list.length === 0 ? new Uint32Array(0) : readlist(memory, list.terms[0][1]);
-  }
-  const target = kind === 'insert' ? grownlist(before, after) : null;
-  const lanes = new Lanes(orders, recorded.joins, kind === 'sum' ? 'sum' : target);
-  // A stretch that does not begin the action knows only what its own steps
-  // report; an insertion's new term, the one term that joins a list, it is
-  // told of, as every statement after the first has it.
-  const made = kind === 'insert' && recorded.joins?.size === 1 ? [...recorded.joins.keys()][0] : null;
-  const seed = made ? { pointers: { term: made }, fn: null, newterm: made, noted: new Set() } : null;
-  const stretch = new Stretch({ kind, ranges, events: recorded.events, first, carry: first > 0 ? seed : null });
-  const stretches = [stretch];
-  if (recorded.latest.length) {
-    const follows = recorded.latestfirst === first + recorded.events.length;
-    stretches.push(new Stretch({ kind, ranges, events: recorded.latest, first: recorded.latestfirst, carry: follows ? stretch.carry : seed }));
-  }
-  return { stretches, lines, ranges, lanes, term, target, total: recorded.total, capacity: recorded.capacity, joinsknown: recorded.joins !== null };
-}
 
 function make(tag, attributes = {}, text) {
   const element = document.createElementNS(svgns, tag);
@@ -221,18 +169,22 @@ export class Panel {
     // Any statement of a long action, by dragging or Page Up and Page Down.
     c.statement.addEventListener('change', () => this.go(Number(c.statement.value)));
     this.root.addEventListener('keydown', (event) => {
-      if (event.target.closest('select') || event.altKey || event.ctrlKey || event.metaKey) return;
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
+      // Escape closes the panel from any control in it, the Speed menu too.
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        this.close();
+        return;
+      }
+      // The arrows and Home and End keep their own meaning in the Speed
+      // menu and in the panes that scroll.
+      if (event.target.closest('select, .source, .drawing')) return;
       if (event.key === 'ArrowRight' && !event.target.closest('#how-choices')) {
         event.preventDefault();
         this.forward();
         return;
       }
       const to = { ArrowLeft: this.at - 1, Home: 0, End: this.total }[event.key];
-      if (event.key === 'Escape') {
-        event.preventDefault();
-        this.close();
-        return;
-      }
       if (to === undefined) return;
       event.preventDefault();
       this.go(to);
@@ -331,30 +283,9 @@ export class Panel {
     this.askchoices.firstChild.focus();
   }
 
-  // Where a click in the drawing answers the question asked before `state`:
-  // the node the cursor would move on to, or the gap behind it where the new
-  // term would stop; the gap in front of the head, or behind it; a's node
-  // or b's.
+  // Where a click in the drawing answers the question asked before `state`.
   targets(state, asked) {
-    const nodes = new Map();
-    const gaps = new Map();
-    const { event, number } = state;
-    const lane = this.kind === 'sum' ? 'sum' : this.target;
-    if (state.fn === 'insertnode' && 'at' in event.pointers) {
-      const next = this.lanes.after(lane, event.pointers.at, number - 1);
-      if (next) nodes.set(next, 'Moves on');
-      gaps.set(`after:${event.pointers.at}`, 'Stops here');
-    } else if (state.fn === 'insertnode') {
-      const head = this.lanes.head(lane, number - 1);
-      if (head) {
-        gaps.set(`before:${head}`, 'In front of the head');
-        gaps.set(`after:${head}`, 'Behind the head');
-      }
-    } else if (asked.choices.includes("a's term")) {
-      nodes.set(event.pointers.a, "a's term");
-      nodes.set(event.pointers.b, "b's term");
-    }
-    return { nodes, gaps };
+    return answertargets(state, asked, this.lanes, this.kind === 'sum' ? 'sum' : this.target);
   }
 
   async guess(to, asked, choice) {
@@ -440,6 +371,15 @@ export class Panel {
     }
     this.code.replaceChildren(...items);
     this.code.setAttribute('aria-label', `${fn} in polynomial.cpp, lines ${range.first} to ${range.last}`);
+  }
+
+  // What the drawing shown is of, in words, for a picture of it: the step
+  // and statement, the sentence, and the line of code just marked.
+  caption() {
+    const lines = [`Step ${this.step}: ${this.position.textContent}`, this.sentence.textContent];
+    const marked = this.code.querySelector('li[aria-current]');
+    if (marked) lines.push(`polynomial.cpp line ${marked.value}: ${marked.textContent.trim()}`);
+    return lines;
   }
 
   draw(state, choices = null) {

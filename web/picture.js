@@ -28,21 +28,71 @@ function drawingrules(svg) {
   return rules.join('\n');
 }
 
-export function svgpicture(svg) {
+const svgns = 'http://www.w3.org/2000/svg';
+const captionline = 18;
+
+// `text` cut into lines of at most `chars` characters, at spaces where it can.
+function wrap(text, chars) {
+  const lines = [];
+  let rest = text;
+  while (rest.length > chars) {
+    const space = rest.lastIndexOf(' ', chars);
+    const cut = space > chars / 2 ? space : chars;
+    lines.push(rest.slice(0, cut));
+    rest = rest.slice(cut).replace(/^ /, '');
+  }
+  lines.push(rest);
+  return lines;
+}
+
+// A copy of `svg` to save, with its styles inside it and the lines of
+// `caption` (what the drawing is of) written above the drawing.
+function picture(svg, caption) {
   const copy = svg.cloneNode(true);
-  copy.setAttribute('xmlns', 'http://www.w3.org/2000/svg');
+  copy.setAttribute('xmlns', svgns);
   copy.removeAttribute('id');
-  const style = document.createElementNS('http://www.w3.org/2000/svg', 'style');
-  style.textContent = drawingrules(svg);
+  let width = Number(svg.getAttribute('width'));
+  let height = Number(svg.getAttribute('height'));
+  if (caption.length) {
+    const lines = caption.flatMap((text) => wrap(text, Math.max(60, Math.floor(width / 8.4) - 2)));
+    const top = lines.length * captionline + 12;
+    const drawing = document.createElementNS(svgns, 'g');
+    drawing.setAttribute('transform', `translate(0 ${top})`);
+    for (const child of [...copy.childNodes]) {
+      if (!['title', 'desc', 'defs'].includes(child.nodeName)) drawing.append(child);
+    }
+    const words = document.createElementNS(svgns, 'g');
+    words.setAttribute('class', 'picturecaption');
+    lines.forEach((line, index) => {
+      const text = document.createElementNS(svgns, 'text');
+      text.setAttribute('x', 8);
+      text.setAttribute('y', (index + 1) * captionline);
+      text.textContent = line;
+      words.append(text);
+    });
+    copy.append(words, drawing);
+    width = Math.max(width, ...lines.map((line) => Math.ceil(line.length * 8.4) + 16));
+    height += top;
+    copy.setAttribute('width', width);
+    copy.setAttribute('height', height);
+    copy.setAttribute('viewBox', `0 0 ${width} ${height}`);
+  }
+  const style = document.createElementNS(svgns, 'style');
+  style.textContent = `${drawingrules(svg)}\nsvg .picturecaption text { text-anchor: start; }`;
   copy.insertBefore(style, copy.firstChild);
-  return new XMLSerializer().serializeToString(copy);
+  return { text: new XMLSerializer().serializeToString(copy), width, height };
+}
+
+export function svgpicture(svg, caption = []) {
+  return picture(svg, caption).text;
 }
 
 // Painted at twice the size, for a sharp picture on a slide.
-export function pngpicture(svg) {
-  const text = svgpicture(svg);
-  const width = Number(svg.getAttribute('width')) * 2;
-  const height = Number(svg.getAttribute('height')) * 2;
+export function pngpicture(svg, caption = []) {
+  const drawn = picture(svg, caption);
+  const text = drawn.text;
+  const width = drawn.width * 2;
+  const height = drawn.height * 2;
   const url = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
   return new Promise((resolve, reject) => {
     const image = new Image(width, height);

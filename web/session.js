@@ -6,6 +6,9 @@
 //
 // A run is made by `makerun()` and has start(), feed(line), end() (each
 // resolving once the program waits for input or has ended) and `finished`.
+// What each step did (its facts: the prompts it answered, the action it
+// was) is read from a run that has been there by `readfacts(run, step)`, and
+// kept here with the entries, so that it changes exactly when they do.
 // The program is deterministic, so a run fed the same entries is in the same
 // state: a step is reached by feeding a run that is at or before it.
 
@@ -63,8 +66,12 @@ export class Session {
   // total)` while long work runs, and `onprogress(null)` once it is over.
   // `slice` is how long (ms) work may run before the page gets a turn.
   constructor(makerun, { onchange = () => {}, onprogress = () => {}, onproblem = () => {}, slice = 25,
-    now = () => performance.now(), turn = nextturn } = {}) {
+    now = () => performance.now(), turn = nextturn, readfacts = () => null } = {}) {
     this.makerun = makerun;
+    this.readfacts = readfacts;
+    // What each step did, by step, once a run has been there; only for the
+    // entries as they stand.
+    this.facts = new Map();
     this.onchange = onchange;
     this.onprogress = onprogress;
     this.onproblem = onproblem;
@@ -101,6 +108,24 @@ export class Session {
 
   get busy() {
     return this.waiting > 0;
+  }
+
+  // What step `step` did (whatever readfacts gives), or null when no run
+  // has been there yet. Step 0 and End input did nothing.
+  factsof(step) {
+    if (step <= 0 || step > this.entries.length || this.entries[step - 1] === endofinput) return null;
+    if (this.facts.has(step)) return this.facts.get(step);
+    if (step > this.shown || !this.run) return null;
+    const facts = this.readfacts(this.run, step);
+    if (facts !== null) this.facts.set(step, facts);
+    return facts;
+  }
+
+  // The entries from step `step` + 1 on are gone: so is what they did.
+  cut(step) {
+    this.entries.length = step;
+    for (const kept of this.kept.keys()) if (kept > step) this.kept.delete(kept);
+    for (const known of this.facts.keys()) if (known > step) this.facts.delete(known);
   }
 
   // Steps between kept runs: a step back feeds at most about this many
@@ -178,6 +203,7 @@ export class Session {
         // opening finds the session at the furthest step reached.
         this.entries = change.type === 'open' ? [...change.entries] : [];
         this.kept.clear();
+        this.facts.clear();
         this.run = null;
         [this.run, this.shown] = await this.runbefore(0);
         // Through to the end first, so that lines past the program's end
@@ -212,10 +238,7 @@ export class Session {
         this.onproblem('The program has ended: step back, or start again, to go on.');
         break;
       }
-      if (this.shown < this.entries.length) {
-        this.entries.length = this.shown;
-        for (const step of this.kept.keys()) if (step > this.shown) this.kept.delete(step);
-      }
+      if (this.shown < this.entries.length) this.cut(this.shown);
       this.entries.push(entry);
       await (entry === endofinput ? this.run.end() : this.run.feed(entry));
       this.shown++;
@@ -254,8 +277,7 @@ export class Session {
       const read = wasfinished ? at : at - (run.unread?.() ?? 0);
       if (read < this.entries.length) {
         const dropped = this.entries.length - read;
-        this.entries.length = read;
-        for (const kept of this.kept.keys()) if (kept > read) this.kept.delete(kept);
+        this.cut(read);
         this.onproblem(
           `The program ended at step ${read}; the ${dropped === 1 ? 'line' : `${dropped} lines`} after it ` +
             `${dropped === 1 ? 'was' : 'were'} not sent. Start again to go on.`,

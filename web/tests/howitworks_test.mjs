@@ -216,7 +216,19 @@ describe('save picture', () => {
     while ((await page.locator('#how-position').getAttribute('data-names')) !== 'at') await next.click();
     const panelsvg = await save('Save picture as SVG');
     assert.match(panelsvg.name, /^polyadd-step-3-statement-\d+\.svg$/);
-    assert.match(panelsvg.bytes.toString('utf8'), /class="pointername"[^>]*>at</);
+    const panelpicture = panelsvg.bytes.toString('utf8');
+    assert.match(panelpicture, /class="pointername"[^>]*>at</);
+    // Its statement, its sentence and its marked line of code are in it too.
+    const statement = await page.locator('#how-position').textContent();
+    const marked = page.locator('#how-source li[aria-current="step"]');
+    const captions = [...panelpicture.matchAll(/<text x="8" y="\d+">([^<]*)<\/text>/g)].map((match) => match[1]).join(' ');
+    const unescape = (text) => text.replace(/&gt;/g, '>').replace(/&lt;/g, '<').replace(/&amp;/g, '&');
+    assert.ok(unescape(captions).includes(`Step 3: ${statement}`), captions);
+    assert.ok(unescape(captions).replace(/\s+/g, ' ').includes((await page.locator('#how-sentence').textContent()).replace(/\s+/g, ' ')), captions);
+    const line = `polynomial.cpp line ${await marked.evaluate((item) => item.value)}: ${(await marked.textContent()).trim()}`;
+    assert.ok(unescape(captions).replace(/\s+/g, ' ').includes(line.replace(/\s+/g, ' ')), captions);
+    const panelpng = await save('Save picture as PNG');
+    assert.equal(panelpng.bytes.readUInt32BE(16), 2 * Number(panelpicture.match(/ width="(\d+)"/)[1]));
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -39,15 +39,19 @@ describe('the session kept in the browser', () => {
     assert.equal(await position(page), 'Step 3 of 4');
     assert.ok((await savedoutput(page)).equals(before));
     assert.ok(before.equals(nativebeforewait(typed.slice(0, 3))));
-    // Kept under the page's own path.
+    // Kept under the page's own path and the tab's own key.
     const keys = await page.evaluate(() => Object.keys(localStorage));
-    assert.deepEqual(keys, ['polyadd:session:/']);
+    assert.equal(keys.length, 1);
+    assert.match(keys[0], /^polyadd:session:\/:[-\w]+$/);
     // What is kept there is data too: anything but a session is set aside.
     await page.close();
     for (const kept of ['{"entries":["1",2],"shown":1}', '{"entries":["1"],"shown":5}', 'not json', '[]']) {
       const other = await browser().context.newPage();
       await other.addInitScript((text) => {
-        if (location.protocol === 'http:') localStorage.setItem('polyadd:session:/', text);
+        if (location.protocol !== 'http:') return;
+        localStorage.clear();
+        localStorage.setItem('polyadd:session:/', text);
+        localStorage.setItem('polyadd:session:/:another-tab', text);
       }, kept);
       const errors = [];
       other.on('pageerror', (error) => errors.push(error));
@@ -104,6 +108,96 @@ describe('the session kept in the browser', () => {
     assert.equal(await position(page), 'Step 3 of 3');
     assert.ok((await savedoutput(page)).equals(before));
     await page.close();
+  });
+
+  test('typing at an earlier step and Open answers can be undone from the status line', async () => {
+    const page = await openpage(browser().context, server().url);
+    const typed = ['1 5 3', '3 4 2', '5', '2'];
+    for (const line of typed) await typeline(page, line);
+    const whole = await savedoutput(page);
+    const undo = page.getByRole('button', { name: 'Undo' });
+    await page.getByRole('button', { name: 'Step 1: 1 5 3' }).click();
+    await settled(page);
+    await typeline(page, '4');
+    assert.equal(await position(page), 'Step 2 of 2');
+    assert.match(await status(page), /Steps 2 to 4 were replaced .* session of 4 steps before it can be brought back/);
+    await undo.click();
+    await settled(page);
+    assert.equal(await position(page), 'Step 1 of 4');
+    await page.getByRole('button', { name: 'Step 4: 2' }).click();
+    await settled(page);
+    assert.ok((await savedoutput(page)).equals(whole));
+
+    const dir = mkdtempSync(join(tmpdir(), 'polyadd-answers-'));
+    const file = join(dir, 'other.txt');
+    writeFileSync(file, '1 9 9\n');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: 'Open answers' }).click()]);
+    await chooser.setFiles(file);
+    await page.locator('#step-position', { hasText: 'Step 1 of 1' }).waitFor();
+    await settled(page);
+    assert.match(await status(page), /Opened other\.txt: 1 answers\. The session of 4 steps before it can be brought back/);
+    await undo.click();
+    await settled(page);
+    assert.equal(await position(page), 'Step 4 of 4');
+    assert.ok((await savedoutput(page)).equals(whole));
+    rmSync(dir, { recursive: true, force: true });
+    await page.close();
+  });
+
+  test('two tabs keep a session each; a reload reopens its own, a new tab the one used last; kept sessions are listed and forgotten', async () => {
+    const a = await openpage(browser().context, server().url);
+    await typeline(a, '1 5 3');
+    const b = await openpage(browser().context, server().url, '', { keep: true });
+    // A new tab opens the session used last, without making it its own.
+    assert.equal(await position(b), 'Step 1 of 1');
+    await typeline(b, '3 4 2');
+    await typeline(b, '4');
+    await typeline(a, '2');
+    // Each tab writes only its own, whichever writes last or closes first.
+    await b.reload();
+    await settled(b);
+    assert.equal(await position(b), 'Step 3 of 3');
+    assert.ok((await savedoutput(b)).equals(nativebeforewait(['1 5 3', '3 4 2', '4'])));
+    await a.close();
+    await b.reload();
+    await settled(b);
+    assert.equal(await position(b), 'Step 3 of 3');
+    // B's, reloaded since, is the one used last.
+    const c = await openpage(browser().context, server().url, '', { keep: true });
+    assert.ok((await savedoutput(c)).equals(nativebeforewait(['1 5 3', '3 4 2', '4'])));
+
+    const dialog = c.getByRole('dialog', { name: 'Sessions kept in this browser' });
+    await c.getByRole('button', { name: 'Kept sessions' }).click();
+    await dialog.waitFor();
+    const sessions = dialog.getByRole('listitem');
+    assert.equal(await sessions.count(), 2);
+    assert.match(await sessions.nth(0).innerText(), /^3 steps, at step 3/);
+    assert.match(await sessions.nth(1).innerText(), /^2 steps, at step 2/);
+    await dialog.getByRole('button', { name: /^Forget the session of 2 steps/ }).click();
+    assert.equal(await sessions.count(), 1);
+    await dialog.getByRole('button', { name: 'Close' }).click();
+    assert.equal(await c.evaluate(() => Object.keys(localStorage).length), 1);
+    for (const page of [b, c]) await page.close();
+  });
+
+  test("a tab the browser duplicated takes a key of its own and never writes over its original's session", async () => {
+    const original = await openpage(browser().context, server().url);
+    await typeline(original, '1 5 3');
+    const id = await original.evaluate(() => sessionStorage.getItem('polyadd:tab:/'));
+    // What duplicating a tab does: a copy of its sessionStorage.
+    const duplicate = await browser().context.newPage();
+    await duplicate.addInitScript((copied) => {
+      if (location.protocol === 'http:' && !sessionStorage.getItem('polyadd:tab:/')) sessionStorage.setItem('polyadd:tab:/', copied);
+    }, id);
+    await duplicate.goto(server().url);
+    await settled(duplicate);
+    assert.equal(await position(duplicate), 'Step 1 of 1');
+    await typeline(duplicate, '3 4 2');
+    assert.notEqual(await duplicate.evaluate(() => sessionStorage.getItem('polyadd:tab:/')), id);
+    await original.reload();
+    await settled(original);
+    assert.ok((await savedoutput(original)).equals(nativebeforewait(['1 5 3'])));
+    for (const page of [original, duplicate]) await page.close();
   });
 
   test('a link never replaces the kept session unasked', async () => {

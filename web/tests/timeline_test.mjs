@@ -79,6 +79,27 @@ describe('the timeline', () => {
     await page.close();
   });
 
+  test('a line sent while a move in time is still under way gets what it did, not what the step it replaced did', async () => {
+    const page = await openpage(browser().context, server().url);
+    for (const line of ['1 3 2', '1 4 1', '1 5 0']) await typeline(page, line);
+    const how = page.getByRole('button', { name: 'Show how step 3 works' });
+    await how.waitFor();
+    // Back, and at once a line that adds no term, before the step back is done.
+    await page.evaluate(() => {
+      document.getElementById('back').click();
+      document.getElementById('answer').value = '7';
+      document.getElementById('answer-form').requestSubmit();
+    });
+    await page.locator('#step-position', { hasText: 'Step 3 of 3' }).waitFor();
+    await settled(page);
+    assert.match(await consoletext(page), /INVALID INPUT TRY AGAIN\s[^]*Enter Your Choice : \s*$/);
+    assert.ok(await page.getByRole('button', { name: 'Step 3: 7' }).isVisible());
+    assert.equal(await how.count(), 0, 'no Show how on the step that added no term');
+    assert.ok(await page.getByRole('button', { name: 'Show how this step works' }).isHidden());
+    assert.deepEqual(page.errors.map(String), []);
+    await page.close();
+  });
+
   test('a link reopens the session at the step shown', async () => {
     const page = await openpage(browser().context, server().url);
     for (const line of session) await typeline(page, line);

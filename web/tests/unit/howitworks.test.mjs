@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { Lanes, Stretch, actionof, drawnstate, functionat, functions, grownlist, question, sentenceof } from '../../howitworks.js';
+import { Lanes, Stretch, actionof, drawnstate, functionat, functions, grownlist, sentenceof } from '../../howitworks.js';
+import { answertargets, question } from '../../predict.js';
 
 const text = readFileSync(new URL('../../../src/polynomial.cpp', import.meta.url), 'utf8');
 const lines = text.split('\n');
@@ -138,6 +139,14 @@ test('Predict asks at the comparisons that decide the way, with the program\'s o
   assert.equal(question(states[2], states[3], lines).answer, 'Behind the head');
   assert.equal(question(states[4], states[5], lines).answer, 'Stops here');
   assert.equal(question(states[1], states[2], lines), null, 'not at an allocation');
+  // A click answers on the node the walk would move on to (the new term,
+  // 300, not in the list yet, is passed over) or in the gaps it decides.
+  const click = (state) => answertargets(state, question(state, null, lines), lanes, 'one');
+  assert.deepEqual(click(states[4]), { nodes: new Map([[200, 'Moves on']]), gaps: new Map([['after:100', 'Stops here']]) });
+  assert.deepEqual(click(states[2]), {
+    nodes: new Map(),
+    gaps: new Map([['before:100', 'In front of the head'], ['after:100', 'Behind the head']]),
+  });
   const add = (holds, fragment) => ({ fn: 'polyadd', event: event('compared', fragment, { holds, pointers: { a: 100, b: 200 } }) });
   assert.equal(question(add(false, 'compared(a->expo == b->expo'), add(true, 'compared(a->expo > b->expo'), lines).answer, "a's term");
   assert.equal(question(add(false, 'compared(a->expo == b->expo'), add(false, 'compared(a->expo > b->expo'), lines).answer, "b's term");

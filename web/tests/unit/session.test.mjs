@@ -256,3 +256,32 @@ describe('the session', () => {
     assertconsistent(session);
   });
 });
+
+describe('what each step did', () => {
+  // A stand-in's facts: the line it read for the step, as the program
+  // would have answered it.
+  const readfacts = (run, step) => (step <= run.lines.length ? { line: run.lines[step - 1] } : null);
+
+  test('change with the entries, whichever move is still under way when they change', async () => {
+    const { session } = makesession({ readfacts });
+    await session.move({ type: 'restart' });
+    await session.move({ type: 'lines', lines: ['1 3 2'] });
+    await session.move({ type: 'lines', lines: ['1 4 1'] });
+    await session.move({ type: 'lines', lines: ['1 5 0'] });
+    assert.deepEqual([1, 2, 3].map((step) => session.factsof(step)?.line), ['1 3 2', '1 4 1', '1 5 0']);
+    // A step back, and a line sent before it is done: step 3 is the new line.
+    session.move({ type: 'go', step: 2 });
+    await session.move({ type: 'lines', lines: ['7'] });
+    assert.deepEqual(session.entries, ['1 3 2', '1 4 1', '7']);
+    assert.deepEqual([1, 2, 3].map((step) => session.factsof(step)?.line), ['1 3 2', '1 4 1', '7']);
+    // Seen at step 3, known at step 1; gone with a new session.
+    await session.move({ type: 'go', step: 1 });
+    assert.equal(session.factsof(3).line, '7');
+    await session.move({ type: 'open', entries: ['2', '4'], step: 0 });
+    assert.equal(session.factsof(1), null, 'no run has been at step 1 of the new session');
+    assert.equal(session.factsof(0), null);
+    await session.move({ type: 'end' });
+    assert.equal(session.factsof(1), null, 'End input did nothing');
+    await idle(session);
+  });
+});

@@ -1,0 +1,124 @@
+// The sessions kept in this browser, one per tab, for a reload: each under
+// a key of its own (the page's path and the tab's id), so that two tabs
+// never write over each other's and two copies of the page on one site keep
+// sessions of their own. A tab's id lives in its sessionStorage, so a
+// reload finds the tab's own session; a new tab opens the one used last.
+// At most `limit` are kept: past it, a tab's session is not kept until one
+// is forgotten, rather than another tab's dropped. They never leave the
+// browser. No DOM here: `storage` and `tabstorage` are localStorage and
+// sessionStorage or stand-ins.
+import { endofinput } from './session.js';
+
+export const limit = 20;
+
+// Whether `kept` is a session as stored: { entries, shown }.
+export function readable(kept) {
+  const { entries, shown } = kept ?? {};
+  return (
+    Array.isArray(entries) &&
+    entries.every((entry, index) => typeof entry === 'string' || (entry === endofinput && index === entries.length - 1)) &&
+    Number.isInteger(shown) &&
+    shown >= 0 &&
+    shown <= entries.length
+  );
+}
+
+export class KeptSessions {
+  constructor(storage, tabstorage, path, { now = () => Date.now(), newid = () => crypto.randomUUID() } = {}) {
+    this.storage = storage;
+    this.tabstorage = tabstorage;
+    this.path = path;
+    this.newid = newid;
+    this.now = now;
+    // Sessions kept by an earlier page, before each tab had its own, are
+    // under the path alone: still listed and opened.
+    this.prefix = `polyadd:session:${path}`;
+    let id = null;
+    try {
+      id = tabstorage.getItem(`polyadd:tab:${path}`);
+      if (!id) {
+        id = newid();
+        tabstorage.setItem(`polyadd:tab:${path}`, id);
+      }
+    } catch {
+      id ??= newid();
+    }
+    this.id = id;
+    this.key = `${this.prefix}:${id}`;
+  }
+
+  // A tab the browser duplicated starts with its original's id: asked on
+  // `channel` (a BroadcastChannel of the page's tabs), a live tab that holds
+  // the id says so within `wait` ms, and this one takes an id of its own.
+  // Every tab answers for its own id from then on.
+  async claim(channel, wait = 150) {
+    let taken = false;
+    channel.addEventListener('message', ({ data }) => {
+      if (data?.ask === this.id) channel.postMessage({ holds: this.id });
+      else if (data?.holds === this.id) taken = true;
+    });
+    channel.postMessage({ ask: this.id });
+    await new Promise((resolve) => setTimeout(resolve, wait));
+    if (!taken) return;
+    this.id = this.newid();
+    this.key = `${this.prefix}:${this.id}`;
+    try {
+      this.tabstorage.setItem(`polyadd:tab:${this.path}`, this.id);
+    } catch {
+      // kept for this page only
+    }
+  }
+
+  // Stores { entries, shown } as this tab's session; throws what the storage
+  // throws (full, barred), and a RangeError when `limit` sessions are kept
+  // already by other tabs.
+  save({ entries, shown }) {
+    const text = JSON.stringify({ entries, shown, saved: this.now() });
+    if (this.storage.getItem(this.key) === null && this.list().length >= limit) {
+      throw new RangeError(`${limit} sessions are kept already`);
+    }
+    this.storage.setItem(this.key, text);
+  }
+
+  read(key) {
+    try {
+      const kept = JSON.parse(this.storage.getItem(key));
+      return readable(kept) ? { key, entries: kept.entries, shown: kept.shown, saved: Number(kept.saved) || 0 } : null;
+    } catch {
+      return null;
+    }
+  }
+
+  // Every session kept that can be read, as { key, entries, shown, saved,
+  // mine }, the one used last first.
+  list() {
+    const kept = [];
+    try {
+      for (let index = 0; index < this.storage.length; index++) {
+        const key = this.storage.key(index);
+        if (key !== this.prefix && !key?.startsWith(`${this.prefix}:`)) continue;
+        const session = this.read(key);
+        if (session) kept.push({ ...session, mine: key === this.key });
+      }
+    } catch {
+      // A storage barred: nothing is kept.
+    }
+    return kept.sort((a, b) => b.saved - a.saved);
+  }
+
+  // The session to open in this tab: its own when it has one (a reload),
+  // else the one used last in any tab (not this tab's until it changes it),
+  // or null.
+  load() {
+    return this.read(this.key) ?? this.list()[0] ?? null;
+  }
+
+  forget(key) {
+    if (key !== this.prefix && !key.startsWith(`${this.prefix}:`)) return;
+    try {
+      this.storage.removeItem(key);
+    } catch {
+      // A storage barred keeps nothing to forget.
+    }
+  }
+}

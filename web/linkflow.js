@@ -1,0 +1,105 @@
+// What the page does with links: opens the one in the address (asking
+// before it replaces a session of the page's own, and into the panel when it
+// names a statement), and makes one to the step shown for "Copy link". The
+// link's format is link.js's.
+import { endofinput } from './session.js';
+import { decodelink, encodelink, fits } from './link.js';
+
+export const stepsof = (count) => `${count.toLocaleString('en')} ${count === 1 ? 'step' : 'steps'}`;
+
+export const dropfragment = () => history.replaceState(null, '', location.pathname + location.search);
+
+// `page` gives what the flow needs of the page: session, panel, say, ask,
+// move, replace, showhow, busy(), own() (the session
+// shown is this tab's from now on), and the fields linkfield, saveanswers,
+// showhowbutton.
+export class LinkFlow {
+  constructor(page) {
+    this.page = page;
+  }
+
+  // A link with a statement opens the panel on its step, once it is shown.
+  async intopanel(moved, opened) {
+    const { session, panel, say, showhow } = this.page;
+    await moved;
+    if (opened.how === undefined) return;
+    await session.work;
+    const action = session.shown === opened.step ? session.factsof(opened.step)?.action : null;
+    if (!action) {
+      say(`The link names a statement of step ${opened.step}, which entered no term, listed nothing and added nothing.`, true);
+      return;
+    }
+    await showhow(opened.step, action, () => this.page.showhowbutton);
+    await panel.go(opened.how);
+    if (panel.at !== opened.how) say(`Step ${opened.step} has ${panel.at} statements; the panel shows the last.`, true);
+  }
+
+  // Opens the link in the address, if any, else `kept` (a session kept
+  // here) or an empty one; a session of the page's own is only replaced when
+  // the user says so.
+  async open(kept = null) {
+    const { session, say, ask, move, replace, busy } = this.page;
+    const hash = location.hash;
+    if (hash === '' || hash === '#') {
+      if (kept) return move({ type: 'open', entries: kept.entries, step: kept.shown });
+      return move({ type: 'restart' });
+    }
+    busy();
+    const opened = await decodelink(hash);
+    // A reload opens what is kept, not the link again.
+    dropfragment();
+    const current = kept ?? (session.entries.length ? { entries: session.entries, shown: session.shown } : null);
+    if (opened.problem) {
+      say(
+        current ? `${opened.problem} The session kept here is open instead.` : `${opened.problem} An empty session is open instead.`,
+        true,
+      );
+      return current ? move({ type: 'open', entries: current.entries, step: current.shown }) : move({ type: 'restart' });
+    }
+    const change = { type: 'open', entries: [...opened.lines, ...(opened.ended ? [endofinput] : [])], step: opened.step };
+    const same =
+      current && current.entries.length === change.entries.length && current.entries.every((entry, index) => entry === change.entries[index]);
+    if (!current || current.entries.length === 0 || same) {
+      say('');
+      this.page.own();
+      return this.intopanel(move(change), opened);
+    }
+    if (kept) await move({ type: 'open', entries: kept.entries, step: kept.shown });
+    const choice = await ask(
+      `This link opens a session of ${stepsof(change.entries.length)}, at step ${change.step}. ` +
+        `The page has a session of ${stepsof(current.entries.length)} of its own. Open the link in its place?`,
+      ['Open the link', 'Keep this session'],
+    );
+    if (choice === 'Open the link') return this.intopanel(replace(change, 'Opened the link.'), opened);
+    say('Kept this session; the link was not opened.');
+    return session.work;
+  }
+
+  // The link to the step shown, in the field and on the clipboard.
+  async copy() {
+    const { session, panel, say } = this.page;
+    const field = this.page.linkfield;
+    const { entries, shown } = session;
+    const ended = entries.at(-1) === endofinput;
+    const lines = ended ? entries.slice(0, -1) : [...entries];
+    // From the panel, the link opens it again at the statement shown.
+    const wanted = { lines, ended, step: panel.isopen ? panel.step : shown, ...(panel.isopen ? { how: panel.at } : {}) };
+    if (!(await fits(wanted))) {
+      field.value = '';
+      say(`This session (${stepsof(entries.length)}) is too long for a link that opens again: use Save answers to share it.`, true);
+      this.page.saveanswers.focus();
+      return;
+    }
+    const link = location.origin + location.pathname + location.search + (await encodelink(wanted));
+    field.value = link;
+    try {
+      await navigator.clipboard.writeText(link);
+      const where = wanted.how === undefined ? '' : ` at statement ${wanted.how} in How it works`;
+      say(`Copied the link to step ${wanted.step} of ${entries.length}${where} (${link.length.toLocaleString('en')} characters).`);
+    } catch {
+      field.focus();
+      field.select();
+      say('The browser did not let the page copy the link: it is selected in the field Link, to copy from there.');
+    }
+  }
+}

@@ -1,0 +1,163 @@
+// The step list: a row per step of the session, drawn only where in view (a
+// teacher's session has 10,000), one tab stop whose arrows, Page Up and
+// Down, Home and End move within it. What each row says of its step comes
+// from the session (session.factsof); a click asks for a move or Show how.
+import { endofinput, entrytext } from './session.js';
+import { visible } from './visible.js';
+import { answernodes } from './consoleview.js';
+
+// Rows drawn beyond those in view, above and below.
+const overscan = 12;
+
+export class StepList {
+  // `list` is the <ol>; `go(step)` and `showhow(step, action)` are what a
+  // click on a row or on its Show how asks for.
+  constructor(list, session, { go, showhow }) {
+    this.list = list;
+    this.session = session;
+    this.rowheight = 0;
+    this.focusstep = 0; // the step that has the list's one tab stop
+    this.printing = false; // every row, for the printer
+    list.addEventListener('click', (event) => {
+      const button = event.target.closest('button');
+      if (!button) return;
+      if (button.dataset.how) {
+        showhow(Number(button.dataset.how), button.dataset.action);
+        return;
+      }
+      this.focusstep = Number(button.dataset.step);
+      go(this.focusstep);
+    });
+    list.addEventListener('focusin', (event) => {
+      const step = event.target.dataset?.step;
+      if (step !== undefined) this.focusstep = Number(step);
+    });
+    list.addEventListener('keydown', (event) => {
+      const page = Math.max(1, Math.floor(list.clientHeight / (this.rowheight || 32)) - 1);
+      const to = {
+        ArrowUp: this.focusstep - 1,
+        ArrowDown: this.focusstep + 1,
+        PageUp: this.focusstep - page,
+        PageDown: this.focusstep + page,
+        Home: 0,
+        End: session.entries.length,
+      }[event.key];
+      if (to === undefined || event.altKey || event.ctrlKey || event.metaKey) return;
+      event.preventDefault();
+      this.focusrow(to);
+    });
+    let scrolling = false;
+    list.addEventListener('scroll', () => {
+      if (scrolling) return;
+      scrolling = true;
+      requestAnimationFrame(() => {
+        scrolling = false;
+        this.render();
+      });
+    });
+  }
+
+  row(step, entry, shown, count) {
+    const item = document.createElement('li');
+    item.value = step;
+    item.setAttribute('aria-setsize', count);
+    item.setAttribute('aria-posinset', step + 1);
+    if (step > shown) item.className = 'later';
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.tabIndex = step === this.focusstep ? 0 : -1;
+    const text = step === 0 ? 'Start' : entrytext(entry);
+    const typed = step > 0 && entry !== endofinput;
+    if (typed) button.append(...answernodes(text));
+    else button.textContent = text;
+    button.dataset.step = step;
+    const name = typed ? visible(text) : text;
+    button.setAttribute('aria-label', `Step ${step}: ${name === '' ? '(empty line)' : name}`);
+    if (step === shown) button.setAttribute('aria-current', 'step');
+    item.append(button);
+    const facts = this.session.factsof(step);
+    if (facts?.action) {
+      const how = document.createElement('button');
+      how.type = 'button';
+      how.className = 'showhow';
+      how.textContent = 'Show how';
+      // The list stays one tab stop: from the keyboard, the controls' Show how.
+      how.tabIndex = -1;
+      how.dataset.how = step;
+      how.dataset.action = facts.action;
+      how.setAttribute('aria-label', `Show how step ${step} works`);
+      item.append(how);
+    }
+    if (facts?.prompts.length) {
+      const answers = document.createElement('span');
+      answers.className = 'prompts';
+      answers.id = `step-prompts-${step}`;
+      answers.textContent = `answers ${facts.prompts.join(', ')}`;
+      answers.title = answers.textContent; // in full where the row cuts it short
+      button.setAttribute('aria-describedby', answers.id);
+      item.append(answers);
+    }
+    return item;
+  }
+
+  render() {
+    const { entries, shown } = this.session;
+    const list = this.list;
+    const count = entries.length + 1;
+    this.focusstep = Math.min(this.focusstep, count - 1);
+    if (!this.rowheight) {
+      list.replaceChildren(this.row(0, null, shown, count));
+      this.rowheight = list.firstChild.getBoundingClientRect().height || 32;
+    }
+    const inview = Math.ceil(list.clientHeight / this.rowheight) + 1;
+    const first = this.printing ? 0 : Math.max(0, Math.floor(list.scrollTop / this.rowheight) - overscan);
+    const last = this.printing ? count : Math.min(count, first + inview + 2 * overscan);
+    const rows = [];
+    for (let step = first; step < last; step++) rows.push(this.row(step, entries[step - 1], shown, count));
+    // The rows not drawn keep their room, so the scroll bar tells the truth.
+    list.style.setProperty('--before', `${first * this.rowheight}px`);
+    list.style.setProperty('--after', `${(count - last) * this.rowheight}px`);
+    // Redrawn rows are new buttons: the one that had the focus passes it on.
+    const focused = list.contains(document.activeElement) ? document.activeElement.dataset.step : null;
+    list.replaceChildren(...rows);
+    if (focused !== null) list.querySelector(`button[data-step="${focused}"]`)?.focus({ preventScroll: true });
+    // With the tab stop out of the rows drawn, the first row drawn takes it.
+    if (!list.querySelector('button[tabindex="0"]')) list.querySelector('button')?.setAttribute('tabindex', '0');
+  }
+
+  // Draws the rows around the step shown, which has the tab stop unless
+  // the focus is in the list.
+  showstep(active) {
+    if (!this.list.contains(active)) this.focusstep = this.session.shown;
+    this.render();
+    this.reveal(this.session.shown);
+    this.render();
+  }
+
+  // Moves the list's focus to `step`, drawing its row first.
+  focusrow(step) {
+    const target = Math.max(0, Math.min(step, this.session.entries.length));
+    this.focusstep = target;
+    this.reveal(target);
+    this.render();
+    this.focusstep = target;
+    this.list.querySelector(`button[data-step="${target}"]`)?.focus();
+  }
+
+  // Scrolls `step` into view when it is out of it.
+  reveal(step) {
+    if (!this.rowheight) return;
+    const top = step * this.rowheight;
+    const list = this.list;
+    if (top < list.scrollTop) list.scrollTop = top;
+    else if (top + this.rowheight > list.scrollTop + list.clientHeight) {
+      list.scrollTop = top + this.rowheight - list.clientHeight;
+    }
+  }
+
+  // Every row while printing, the rows in view after.
+  print(printing) {
+    this.printing = printing;
+    this.render();
+  }
+}
