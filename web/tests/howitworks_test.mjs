@@ -21,7 +21,7 @@ const statement = {
   linked: () => /->next = /,
   placed: () => /\*from = /,
   added: () => /= insertnode\(/,
-  listed: () => /listing\.wrote|head == nullptr/,
+  listed: () => /listing\.writeterm|head == nullptr/,
 };
 
 // `comparisons` counted by hand from the code: insertnode compares the head

@@ -70,9 +70,10 @@ export function serve(root = site) {
 
 // How long any wait of a test allows, in ms: the page answering, an element
 // showing, a download completing. Set for CI's loaded run (.ci/run), where
-// these tests share one core with a load of twice the machine's cores and
-// the longest test, all its waits together, took 203 s; a deadline, not a
-// pause: a wait ends as soon as what it waits for holds.
+// these tests run beside a load of twice the machine's cores (sharing one
+// core with such a load, the longest test, all its waits together, took
+// 203 s); a deadline, not a pause: a wait ends as soon as what it waits for
+// holds.
 export const waitlimit = 300000;
 
 // The system's browser, headless, with a profile of its own and nothing
