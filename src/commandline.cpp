@@ -6,8 +6,6 @@ commandline misuse(std::string_view what, std::string_view argument) {
   return {commandaction::misuse, std::string(what) + " '" + std::string(argument) + "'"};
 }
 
-}  // namespace
-
 // The length of the UTF-8 character that starts `text`: its first byte and
 // the continuation bytes after it, as many as that byte announces.
 std::size_t characterlength(std::string_view text) {
@@ -20,6 +18,8 @@ std::size_t characterlength(std::string_view text) {
   }
   return length;
 }
+
+}  // namespace
 
 commandline parsecommandline(const std::vector<std::string>& arguments, sys::family system) {
   bool options = true;
