@@ -20,11 +20,21 @@ const session = ['1 3 2', '5', '1', '9', '7', 'oops', '3 1 1', '5', '2'];
 const { browser, server } = usebrowser();
 
 
-// What a step looks like: the console as read, and the drawing.
+// What a step looks like: the console as read, and the drawing. A term's
+// data-id is its address in the run of the program that drew it, and a step
+// reached by going back is drawn by another run, whose terms stand elsewhere:
+// ids (and the data-target of a shared sum) are compared by which term they
+// name, numbered in the order they are first drawn, so that a term shared by
+// two lists must still be one term.
 async function snapshot(page) {
+  const drawing = await page.locator('#lists').evaluate((svg) => svg.outerHTML);
+  const ids = new Map();
   return {
     console: await consoletext(page),
-    drawing: await page.locator('#lists').evaluate((svg) => svg.outerHTML),
+    drawing: drawing.replace(/data-(id|target)="([^"]*)"/g, (_, name, id) => {
+      if (!ids.has(id)) ids.set(id, ids.size);
+      return `data-${name}="term ${ids.get(id)}"`;
+    }),
     step: (await page.locator('#step-position').textContent()).replace(/ of \d+$/, ''),
   };
 }
