@@ -53,8 +53,10 @@ void traverse(const node* head, std::ostream& out);
 // list is returned, shared and not copied, and nothing is written. Each term
 // is placed by a search from where the term before it went, so a sum takes
 // time in proportion to its terms. Terms come from `store` when one is given.
-node* polyadd(node* first, node* second, node* result, std::ostream& out,
-              termstore* store = nullptr);
+// flatten builds its calls of insertnode into it, which saves a call and its
+// saved registers per term.
+[[gnu::flatten]] node* polyadd(node* first, node* second, node* result, std::ostream& out,
+                               termstore* store = nullptr);
 
 // Releases every term of the list at `head`.
 void freepoly(node* head);

@@ -1,17 +1,14 @@
 // The steps of insertnode, polyadd and traverse, for the web page that shows
-// a learner how they work. Each step that matters is reported where it
-// happens, with the pointer variables of its statement:
+// a learner how they work. Only polynomial-steps.cpp reports them: it is
+// polynomial.cpp with each report on the line it reports, with the pointer
+// variables of its statement:
 //
-//   at = at->next;
-//   seen(step::moved, {.at = at});  // a note reports the statement above it
-//   while (... && compared(at->next->expo > expo, {.at = at}))  // reports its own line
-//   node* const term = made(...);   // so does a wrapped allocation
+//   at = at->next; seen(step::moved, {.at = at});
+//   while (... && compared(at->next->expo > expo, {.at = at})) {
 //
-// The page's build records the steps (stepreport-web.cpp). Everywhere else
-// the reports are empty and inlined away, and the machine code is what it
-// would be without them (tests/machinecode compares the two). GCC for 32-bit
-// x86 lays out insertnode differently when the comparison with the head
-// carries its pointer, so that one names none: `head` is the list's head.
+// Only the page's build and tests/steps_test.cpp compile it, and record the
+// steps (stepreport-web.cpp); every other build compiles polynomial.cpp,
+// which holds no report (tests/noreports checks its object).
 #pragma once
 
 #include <cstdint>
@@ -30,25 +27,12 @@ enum class step : std::uint8_t {
   listed,     // a term written to the listing, or the empty listing
 };
 
-// Inlined even without optimisation, so that no call and no symbol is left.
-// A report that hands back its value is declared const besides (it reads
-// nothing), so that GCC drops it before any of its decisions on the code
-// around it, as if it had never been written.
-#if __has_cpp_attribute(gnu::always_inline) && __has_cpp_attribute(gnu::const)
-#define POLYADD_VANISHES [[gnu::always_inline]]
-#define POLYADD_VANISHES_VALUE [[gnu::always_inline, gnu::const]]
-#else
-#define POLYADD_VANISHES
-#define POLYADD_VANISHES_VALUE
-#endif
-
 // A pointer variable as a step reports it. `from` in insertnode points at the
 // caller's variable, so it is reported as the term that variable points at.
 struct stepref {
-  POLYADD_VANISHES stepref() {}
-  POLYADD_VANISHES stepref(const node* to) : to(to), given(true) {}
-  POLYADD_VANISHES stepref(node* const* from)
-      : to(from != nullptr ? *from : nullptr), given(true) {}
+  stepref() {}
+  stepref(const node* to) : to(to), given(true) {}
+  stepref(node* const* from) : to(from != nullptr ? *from : nullptr), given(true) {}
   const node* to = nullptr;
   bool given = false;
 };
@@ -59,15 +43,9 @@ struct steppointers {
   stepref first{}, second{}, result{}, a{}, b{}, head{}, at{}, term{}, from{};
 };
 
-#if defined(POLYADD_STEPS_REMOVED)
-
-// No reports at all, as if they had never been written: what tests/machinecode
-// compares the functions against.
-#define seen(...)
-#define compared(holds, ...) (holds)
-#define made(...) (__VA_ARGS__)
-
-#elif defined(__EMSCRIPTEN__) || defined(POLYADD_STEPS)
+#if !defined(__EMSCRIPTEN__) && !defined(POLYADD_STEPS)
+#error "The steps are reported only in the page's build and in the tests of the steps."
+#endif
 
 // Recording is off until the page asks for the steps of an action, so an
 // ordinary session pays one test per step.
@@ -122,13 +100,14 @@ void polyadd_steps_stop();
 }
 
 // `subject` is the term the statement acts on: the term linked, made or listed.
+// Each report names the line it stands on.
 inline void seen(step kind, const node* subject, const steppointers& pointers,
                  unsigned line = __builtin_LINE()) {
-  if (stepreport::recording) stepreport::record(kind, subject, pointers, false, line - 1);
+  if (stepreport::recording) stepreport::record(kind, subject, pointers, false, line);
 }
 
 inline void seen(step kind, const steppointers& pointers, unsigned line = __builtin_LINE()) {
-  if (stepreport::recording) stepreport::record(kind, nullptr, pointers, false, line - 1);
+  if (stepreport::recording) stepreport::record(kind, nullptr, pointers, false, line);
 }
 
 inline bool compared(bool holds, const steppointers& pointers, unsigned line = __builtin_LINE()) {
@@ -140,18 +119,3 @@ inline bool compared(bool holds, unsigned line = __builtin_LINE()) {
   if (stepreport::recording) stepreport::record(step::compared, nullptr, {}, holds, line);
   return holds;
 }
-
-inline node* made(node* term, unsigned line = __builtin_LINE()) {
-  if (stepreport::recording) stepreport::record(step::allocated, term, {}, false, line);
-  return term;
-}
-
-#else
-
-POLYADD_VANISHES inline void seen(step, const node*, const steppointers&) {}
-POLYADD_VANISHES inline void seen(step, const steppointers&) {}
-POLYADD_VANISHES_VALUE inline node* made(node* term) { return term; }
-POLYADD_VANISHES_VALUE inline bool compared(bool holds, const steppointers&) { return holds; }
-POLYADD_VANISHES_VALUE inline bool compared(bool holds) { return holds; }
-
-#endif

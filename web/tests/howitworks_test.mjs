@@ -15,13 +15,13 @@ const source = readFileSync(new URL('../../src/polynomial.cpp', import.meta.url)
 
 // The statement each kind of step reports, as it reads in the source.
 const statement = {
-  compared: () => /compared\(/,
+  compared: () => /->expo (<|>|==) |\b(first|second) == nullptr/,
   moved: (names) => new RegExp(`\\b${names} = `),
-  allocated: () => /made\(/,
+  allocated: () => /store->make\(|new \(std::nothrow\)/,
   linked: () => /->next = /,
   placed: () => /\*from = /,
   added: () => /= insertnode\(/,
-  listed: () => /listing\.writeterm|head == nullptr/,
+  listed: () => /listing\.writeterm\(|head == nullptr/,
 };
 
 // `comparisons` counted by hand from the code: insertnode compares the head
@@ -245,7 +245,7 @@ describe('a link into the panel', () => {
     assert.match(await page.locator('#how-position').textContent(), /^Statement 4 of \d+$/);
     assert.equal(await page.locator('#how-title').textContent(), 'Step 3: a term entered');
     // The statement is the walk's comparison of 1 with 2.
-    assert.match(await panel.locator('li[aria-current="step"]').textContent(), /compared\(at->next->expo > expo/);
+    assert.match(await panel.locator('li[aria-current="step"]').textContent(), /while \(at->next != nullptr && at->next->expo > expo\)/);
     assert.equal(await page.locator('#step-position').textContent(), 'Step 3 of 4');
     await panel.getByRole('button', { name: 'Next step' }).click();
     const link = await copiedlink(page);

@@ -32,8 +32,8 @@ test('each function of polynomial.cpp runs from its first line to its closing br
     assert.match(lines[range.first - 1], new RegExp(`\\b${range.name}\\(`));
     assert.equal(lines[range.last - 1], '}');
   }
-  assert.equal(functionat(ranges, lineof('compared(head->expo < expo)')), 'insertnode');
-  assert.equal(functionat(ranges, lineof('compared(a->expo == b->expo')), 'polyadd');
+  assert.equal(functionat(ranges, lineof('head->expo < expo')), 'insertnode');
+  assert.equal(functionat(ranges, lineof('a->expo == b->expo')), 'polyadd');
   assert.equal(functionat(ranges, 1), null);
 });
 
@@ -53,10 +53,10 @@ const term = (id) => held.get(id);
 const before = view([[100, '5', 3], [200, '4', 1]]);
 const event = (kind, fragment, extra = {}) => ({ kind, line: lineof(fragment), holds: null, subject: null, pointers: {}, ...extra });
 const events = [
-  event('allocated', 'term = made(', { subject: { ...seven, next: null } }),
-  event('compared', 'compared(head->expo < expo)', { holds: false }),
+  event('allocated', 'store->make(', { subject: { ...seven, next: null } }),
+  event('compared', 'head->expo < expo', { holds: false }),
   event('moved', 'node* at =', { pointers: { at: 100 } }),
-  event('compared', 'compared(at->next->expo > expo', { holds: false, pointers: { at: 100 } }),
+  event('compared', 'at->next->expo > expo', { holds: false, pointers: { at: 100 } }),
   event('linked', 'term->next = at->next', { subject: { ...seven, next: 200 }, pointers: { at: 100, term: 300 } }),
   event('linked', '  at->next = term;', { subject: { ...five, next: 300 }, pointers: { at: 100, term: 300 } }),
 ];
@@ -95,8 +95,8 @@ test('an insertion: the new node stands apart until it is linked, and the pointe
 
 test('a term linked in front of the head becomes the drawn list\'s head', () => {
   const head = [
-    event('allocated', 'term = made(', { subject: { ...seven, expo: 9, next: null } }),
-    event('compared', 'compared(head->expo < expo)', { holds: true }),
+    event('allocated', 'store->make(', { subject: { ...seven, expo: 9, next: null } }),
+    event('compared', 'head->expo < expo', { holds: true }),
     event('linked', 'term->next = head;', { subject: { ...seven, expo: 9, next: 100 }, pointers: { head: 100, term: 300 } }),
   ];
   held.set(300, { ...seven, expo: 9 });
@@ -148,11 +148,11 @@ test('Predict asks at the comparisons that decide the way, with the program\'s o
     gaps: new Map([['before:100', 'In front of the head'], ['after:100', 'Behind the head']]),
   });
   const add = (holds, fragment) => ({ fn: 'polyadd', event: event('compared', fragment, { holds, pointers: { a: 100, b: 200 } }) });
-  assert.equal(question(add(false, 'compared(a->expo == b->expo'), add(true, 'compared(a->expo > b->expo'), lines).answer, "a's term");
-  assert.equal(question(add(false, 'compared(a->expo == b->expo'), add(false, 'compared(a->expo > b->expo'), lines).answer, "b's term");
-  assert.equal(question(add(true, 'compared(a->expo == b->expo'), null, lines).answer, 'both');
+  assert.equal(question(add(false, 'a->expo == b->expo'), add(true, 'compared(a->expo > b->expo'), lines).answer, "a's term");
+  assert.equal(question(add(false, 'a->expo == b->expo'), add(false, 'compared(a->expo > b->expo'), lines).answer, "b's term");
+  assert.equal(question(add(true, 'a->expo == b->expo'), null, lines).answer, 'both');
   // Without the comparison after it (held in another stretch), nothing is asked.
-  assert.equal(question(add(false, 'compared(a->expo == b->expo'), null, lines), null);
+  assert.equal(question(add(false, 'a->expo == b->expo'), null, lines), null);
   // An empty operand decides no way a learner predicts.
   assert.equal(question(add(true, 'compared(first == nullptr)'), null, lines), null);
 });
