@@ -84,7 +84,7 @@ bool watched = false;  // valgrind keeps the pool
 freeterm* checkedfree = nullptr;
 bool (*gate)() = nullptr;
 // valgrind knows the pool by an address: this one.
-const char pool = 0;
+[[maybe_unused]] const char pool = 0;
 
 // Asks for a block and makes its terms the ones to make next, each
 // inaccessible until made; false when the system has no memory for it.
