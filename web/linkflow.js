@@ -69,6 +69,7 @@ export class LinkFlow {
       `This link opens a session of ${stepsof(change.entries.length)}, at step ${change.step}. ` +
         `The page has a session of ${stepsof(current.entries.length)} of its own. Open the link in its place?`,
       ['Open the link', 'Keep this session'],
+      'Keep this session',
     );
     if (choice === 'Open the link') return this.intopanel(replace(change, 'Opened the link.'), opened);
     say('Kept this session; the link was not opened.');

@@ -91,8 +91,9 @@ function say(text, problem = false, action = null) {
 
 // Asks in the page (not window.confirm, which a page can be barred from),
 // and resolves to the name of the button chosen, or null on Escape. The
-// focus goes back where it was.
-function ask(text, choices) {
+// focus starts on `harmless` (the choice that loses nothing), so that keys
+// typed on regardless never drop anything; it goes back where it was.
+function ask(text, choices, harmless) {
   const before = document.activeElement;
   ui.asktext.textContent = text;
   return new Promise((resolve) => {
@@ -115,7 +116,7 @@ function ask(text, choices) {
       { once: true },
     );
     ui.ask.showModal();
-    buttons[0].focus();
+    (buttons[choices.indexOf(harmless)] ?? buttons.at(-1)).focus();
   });
 }
 
@@ -349,10 +350,16 @@ function wire() {
   ui.kept.addEventListener('close', () => ui.keptsessions.focus());
   ui.startagain.addEventListener('click', async () => {
     if (location.hash) dropfragment();
+    // Nothing to drop: the Undo offered before stays.
+    if (session.entries.length === 0 && !session.busy) {
+      if (!ui.answer.disabled) ui.answer.focus();
+      return;
+    }
     if (session.entries.length > 1) {
       const choice = await ask(
         `Start again? This drops the session of ${stepsof(session.entries.length)}; Undo brings it back.`,
         ['Drop the session', 'Cancel'],
+        'Cancel',
       );
       if (choice !== 'Drop the session') return;
     }

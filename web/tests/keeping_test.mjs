@@ -3,7 +3,7 @@
 // program's end, a session too long for a link, and a program that fails to
 // load.
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
@@ -312,4 +312,68 @@ describe('a program that fails to load', () => {
       rmSync(root, { recursive: true, force: true });
     });
   }
+});
+
+describe('dialogs and keys typed on', () => {
+  test('each dialog that can drop something starts on the choice that keeps it', async () => {
+    const cases = [
+      ['Start again?', '', (page) => page.getByRole('button', { name: 'Start again' }).click(), 'Cancel'],
+      ['a link over a kept session', '#in=' + encodeURIComponent('1 9 9'), null, 'Keep this session'],
+    ];
+    for (const [name, fragment, opendialog, harmless] of cases) {
+      const first = await openpage(browser().context, server().url);
+      for (const line of ['1 5 3', '3 4 2']) await typeline(first, line);
+      let page = first;
+      if (fragment) {
+        page = await openpage(browser().context, server().url, fragment, { keep: true });
+      } else {
+        await opendialog(page);
+      }
+      await page.getByRole('dialog').waitFor();
+      await page.waitForFunction(() => document.activeElement?.closest('#ask'));
+      assert.equal(await focusedname(page), harmless, name);
+      await page.keyboard.press('Enter');
+      await page.getByRole('dialog').waitFor({ state: 'hidden' });
+      await settled(page);
+      assert.equal(await position(page), 'Step 2 of 2', name);
+      for (const open of new Set([first, page])) await open.close();
+    }
+  });
+
+  test('keys typed on after choice 6 never drop the session', async () => {
+    const page = await openpage(browser().context, server().url);
+    for (const line of ['1 5 3', '3 4 2', '6']) await typeline(page, line);
+    await page.waitForFunction(() => document.activeElement?.id === 'start-again');
+    // As at a terminal: 2 Enter, 1 7 7 Enter, 2 Enter, then Escape.
+    for (const key of ['2', 'Enter', '1', 'Space', '7', 'Space', '7', 'Enter', '2', 'Enter', 'Escape']) {
+      await page.keyboard.press(key);
+    }
+    // Save answers waits for any dialog to close, and follows whatever the
+    // keys set going.
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.getByRole('button', { name: 'Save answers' }).click(),
+    ]);
+    assert.equal(readFileSync(await download.path(), 'utf8'), '1 5 3\n3 4 2\n6\n');
+    await settled(page);
+    assert.equal(await position(page), 'Step 3 of 3');
+    await page.close();
+  });
+
+  test('Start again on an empty session keeps the Undo before it', async () => {
+    const page = await openpage(browser().context, server().url);
+    const startagain = page.getByRole('button', { name: 'Start again' });
+    await typeline(page, '1 5 3');
+    await startagain.click();
+    await settled(page);
+    await page.getByRole('button', { name: 'Undo' }).waitFor();
+    assert.equal(await position(page), 'Step 0 of 0');
+    await startagain.click();
+    await settled(page);
+    assert.ok(await page.getByRole('button', { name: 'Undo' }).isVisible(), 'the Undo is still offered');
+    await page.getByRole('button', { name: 'Undo' }).click();
+    await settled(page);
+    assert.equal(await position(page), 'Step 1 of 1');
+    await page.close();
+  });
 });
