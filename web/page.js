@@ -5,7 +5,7 @@
 // and goes into the page as text only.
 import { compileProgram, Run } from './program.js';
 import { drawlists, drawnothing } from './drawing.js';
-import { Session, answerstext, parseanswers } from './session.js';
+import { Session, answerstext, isutf16, parseanswers } from './session.js';
 import { stepfacts } from './answered.js';
 import { ConsoleView } from './consoleview.js';
 import { StepList } from './steplist.js';
@@ -379,7 +379,15 @@ function wire() {
     if (!file) return;
     // Busy from the moment the file is chosen: reading it takes a while too.
     consoleview.busy = true;
-    const lines = parseanswers(await file.text());
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    // Refused as the native program refuses it: read as UTF-8, every other
+    // byte would be a NUL. The session shown stays.
+    if (isutf16(bytes)) {
+      consoleview.busy = session.busy;
+      say(`${file.name} is UTF-16 text, which the program does not read: save it as UTF-8 (in Notepad, Save As, Encoding UTF-8) and open it again.`, true);
+      return;
+    }
+    const lines = parseanswers(new TextDecoder().decode(bytes));
     if (location.hash) dropfragment();
     say('');
     replace({ type: 'open', entries: lines }, `Opened ${file.name}: ${lines.length.toLocaleString('en')} answers.`);
@@ -513,6 +521,7 @@ async function main() {
     replace,
     showhow,
     busy: () => (consoleview.busy = true),
+    idle: () => (consoleview.busy = session.busy),
     own: () => (notmine = false),
     linkfield: ui.link,
     saveanswers: ui.saveanswers,

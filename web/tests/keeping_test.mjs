@@ -377,3 +377,39 @@ describe('dialogs and keys typed on', () => {
     await page.close();
   });
 });
+
+describe('the smaller faults', () => {
+  test('declining a link pasted into the address leaves the console not busy', async () => {
+    const page = await openpage(browser().context, server().url);
+    for (const line of ['1 5 3', '3 4 2']) await typeline(page, line);
+    await page.evaluate((hash) => (location.hash = hash), '#in=' + encodeURIComponent('1 9 9'));
+    const dialog = page.getByRole('dialog');
+    await dialog.waitFor();
+    await dialog.getByRole('button', { name: 'Keep this session' }).click();
+    await page.waitForFunction(() => /Kept this session/.test(document.getElementById('status').textContent));
+    assert.equal(await page.locator('#console').getAttribute('aria-busy'), 'false');
+    assert.equal(await position(page), 'Step 2 of 2');
+    await page.close();
+  });
+
+  test('Copy link on an answer that holds a line end (altered storage) says why there is no link, and throws nothing', async () => {
+    const first = await openpage(browser().context, server().url);
+    // Under the path alone, as an earlier page kept it; saved last.
+    await first.evaluate(() =>
+      localStorage.setItem(
+        `polyadd:session:${location.pathname}`,
+        JSON.stringify({ entries: ['1 5 3\n3 4 2', '5'], shown: 2, saved: Date.now() + 1e9 }),
+      ),
+    );
+    await first.close();
+    const page = await openpage(browser().context, server().url, '', { keep: true });
+    assert.equal(await position(page), 'Step 2 of 2');
+    const thrown = new Promise((resolve) => page.once('pageerror', resolve));
+    await page.getByRole('button', { name: 'Copy link' }).click();
+    await Promise.race([page.waitForFunction(() => /no link/.test(document.getElementById('status').textContent)), thrown]);
+    assert.deepEqual(page.errors, []);
+    assert.match(await status(page), /no link: the answer of step 1 holds a line end.*Save answers/);
+    assert.equal(await page.getByRole('textbox', { name: 'Link' }).inputValue(), '');
+    await page.close();
+  });
+});
