@@ -9,7 +9,7 @@ import { Session, answerstext, isutf16, parseanswers } from './session.js';
 import { stepfacts } from './answered.js';
 import { ConsoleView } from './consoleview.js';
 import { StepList } from './steplist.js';
-import { KeptSessions } from './keptsessions.js';
+import { KeptSessions, salvage } from './keptsessions.js';
 import { LinkFlow, dropfragment, stepsof } from './linkflow.js';
 import { Panel } from './panel.js';
 import { pngpicture, svgpicture } from './picture.js';
@@ -301,6 +301,17 @@ function listkept() {
   ui.keptnone.hidden = rows.length > 0;
 }
 
+// This tab's kept session could not be read: it is kept aside, and can be
+// downloaded, as an answers file where its answers can be found.
+function tellunread({ text, problem }) {
+  const { answers, text: contents } = salvage(text);
+  say(`The session kept in this tab could not be opened (${problem}); it is kept aside, untouched.`, true, {
+    name: answers ? 'Download its answers' : 'Download it',
+    run: () =>
+      download(new Blob([contents], { type: 'text/plain' }), answers ? 'polyadd-unread-answers.txt' : 'polyadd-unread-session.txt'),
+  });
+}
+
 // Drops the session for another, and offers it back.
 function replace(change, what) {
   const before = { entries: [...session.entries], shown: session.shown };
@@ -531,6 +542,7 @@ async function main() {
   await claimed;
   const keptsession = kept.load();
   notmine = keptsession !== null && keptsession.key !== kept.key;
+  if (kept.unread) tellunread(kept.unread);
   await links.open(keptsession);
   startedup = true;
   if (!ui.ask.open && !document.activeElement?.closest?.('#ask')) {

@@ -413,3 +413,42 @@ describe('the smaller faults', () => {
     await page.close();
   });
 });
+
+describe('a kept session the page cannot read', () => {
+  const cases = [
+    ['invalid JSON', '{"entries":["1 5 3"', 'Download it', '{"entries":["1 5 3"'],
+    ['a null among the answers', '{"entries":["1 5 3",null,"3 4 2"],"shown":1}', 'Download its answers', '1 5 3\n3 4 2\n'],
+    ['a newer layout', '{"version":99,"entries":["1 5 3"],"shown":1}', 'Download its answers', '1 5 3\n'],
+  ];
+  for (const [name, text, offer, downloaded] of cases) {
+    test(`${name}: kept aside untouched, told in one line, offered as a download`, async () => {
+      const page = await openpage(browser().context, server().url);
+      await typeline(page, '9 9 9');
+      // Put in this tab's place just before the reload's page reads it (a
+      // page that is left stores its session).
+      await page.evaluate((poison) => sessionStorage.setItem('polyadd-test-poison', poison), text);
+      await page.addInitScript(() => {
+        const poison = sessionStorage.getItem('polyadd-test-poison');
+        if (poison === null) return;
+        sessionStorage.removeItem('polyadd-test-poison');
+        localStorage.setItem(`polyadd:session:${location.pathname}:${sessionStorage.getItem(`polyadd:tab:${location.pathname}`)}`, poison);
+      });
+      await page.reload();
+      await settled(page);
+      assert.match(await status(page), /^The session kept in this tab could not be opened \(.+\); it is kept aside, untouched\./);
+      const aside = () =>
+        page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('polyadd:aside:')).map((key) => localStorage.getItem(key)));
+      assert.deepEqual(await aside(), [text]);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: offer }).click()]);
+      assert.equal(readFileSync(await download.path(), 'utf8'), downloaded);
+      // The page goes on, and keeps its own session elsewhere.
+      await typeline(page, '1 2 3');
+      await page.reload();
+      await settled(page);
+      assert.equal(await position(page), 'Step 1 of 1');
+      assert.deepEqual(await aside(), [text], 'never written over');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
