@@ -11,10 +11,15 @@ import { endofinput } from './session.js';
 
 export const limit = 20;
 
-// Whether `kept` is a session as stored: { entries, shown }.
+// The layout a session is stored in: { version, entries, shown, saved }.
+// One without a version is the layout before versions, read the same.
+export const version = 1;
+
+// Whether `kept` is a session as stored: { version, entries, shown }.
 export function readable(kept) {
   const { entries, shown } = kept ?? {};
   return (
+    (kept?.version === undefined || kept.version === version) &&
     Array.isArray(entries) &&
     entries.every((entry, index) => typeof entry === 'string' || (entry === endofinput && index === entries.length - 1)) &&
     Number.isInteger(shown) &&
@@ -73,7 +78,7 @@ export class KeptSessions {
   // throws (full, barred), and a RangeError when `limit` sessions are kept
   // already by other tabs.
   save({ entries, shown }) {
-    const text = JSON.stringify({ entries, shown, saved: this.now() });
+    const text = JSON.stringify({ version, entries, shown, saved: this.now() });
     if (this.storage.getItem(this.key) === null && this.list().length >= limit) {
       throw new RangeError(`${limit} sessions are kept already`);
     }
@@ -108,9 +113,46 @@ export class KeptSessions {
 
   // The session to open in this tab: its own when it has one (a reload),
   // else the one used last in any tab (not this tab's until it changes it),
-  // or null.
+  // or null. This tab's own that cannot be read (damaged, or of another
+  // layout or a newer page) is kept aside first, never written over:
+  // `unread` tells of it then, as { key, text, problem }.
   load() {
-    return this.read(this.key) ?? this.list()[0] ?? null;
+    this.unread = null;
+    let text = null;
+    try {
+      text = this.storage.getItem(this.key);
+    } catch {
+      // A storage barred: nothing is kept.
+    }
+    if (text !== null) {
+      const own = this.read(this.key);
+      if (own) return own;
+      this.unread = { key: this.setaside(text), text, problem: unreadable(text) };
+    }
+    return this.list()[0] ?? null;
+  }
+
+  // Moves `text`, this tab's own session that cannot be read, to a key of
+  // its own out of the sessions' way; where that cannot be written, this
+  // tab takes a new key instead and leaves it where it is. Returns where it
+  // is kept.
+  setaside(text) {
+    const key = `polyadd:aside:${this.path}:${this.newid()}`;
+    try {
+      this.storage.setItem(key, text);
+      this.storage.removeItem(this.key);
+      return key;
+    } catch {
+      const where = this.key;
+      this.id = this.newid();
+      this.key = `${this.prefix}:${this.id}`;
+      try {
+        this.tabstorage.setItem(`polyadd:tab:${this.path}`, this.id);
+      } catch {
+        // kept for this page only
+      }
+      return where;
+    }
   }
 
   forget(key) {
@@ -121,4 +163,40 @@ export class KeptSessions {
       // A storage barred keeps nothing to forget.
     }
   }
+}
+
+// Why a stored session cannot be read, in a few words.
+export function unreadable(text) {
+  let kept;
+  try {
+    kept = JSON.parse(text);
+  } catch {
+    return 'it is not valid JSON';
+  }
+  if (kept === null || typeof kept !== 'object' || Array.isArray(kept)) return 'it is not a session';
+  if (kept.version !== undefined && kept.version !== version) {
+    return Number.isInteger(kept.version) && kept.version > version
+      ? `a newer page kept it (layout ${kept.version})`
+      : 'it is of another layout';
+  }
+  if (!Array.isArray(kept.entries)) return 'it has no list of answers';
+  if (!kept.entries.every((entry, index) => typeof entry === 'string' || (entry === endofinput && index === kept.entries.length - 1))) {
+    return 'its answers are not all text';
+  }
+  return 'its step is not one of its answers';
+}
+
+// A stored session that cannot be read, to download: its answers as an
+// answers file, one a line, where it has a list of them (what is not text
+// left out); else the text as it was stored.
+export function salvage(text) {
+  try {
+    const { entries } = JSON.parse(text) ?? {};
+    if (Array.isArray(entries)) {
+      return { answers: true, text: entries.filter((entry) => typeof entry === 'string').map((entry) => entry + '\n').join('') };
+    }
+  } catch {
+    // not JSON: given as it is
+  }
+  return { answers: false, text };
 }

@@ -10,7 +10,8 @@ export const stepsof = (count) => `${count.toLocaleString('en')} ${count === 1 ?
 export const dropfragment = () => history.replaceState(null, '', location.pathname + location.search);
 
 // `page` gives what the flow needs of the page: session, panel, say, ask,
-// move, replace, showhow, busy(), own() (the session
+// move, replace, showhow, busy(), idle() (busy no longer, unless a move
+// is under way), own() (the session
 // shown is this tab's from now on), and the fields linkfield, saveanswers,
 // showhowbutton.
 export class LinkFlow {
@@ -69,19 +70,40 @@ export class LinkFlow {
       `This link opens a session of ${stepsof(change.entries.length)}, at step ${change.step}. ` +
         `The page has a session of ${stepsof(current.entries.length)} of its own. Open the link in its place?`,
       ['Open the link', 'Keep this session'],
+      'Keep this session',
     );
     if (choice === 'Open the link') return this.intopanel(replace(change, 'Opened the link.'), opened);
     say('Kept this session; the link was not opened.');
+    // Nothing was moved: the console is not busy any more.
+    this.page.idle();
     return session.work;
   }
 
-  // The link to the step shown, in the field and on the clipboard.
+  // The link to the step shown, in the field and on the clipboard; or, in
+  // the status line, why there is none.
   async copy() {
+    const { say } = this.page;
+    try {
+      await this.copyraw();
+    } catch (error) {
+      this.page.linkfield.value = '';
+      say(`This session has no link (${error.message ?? error}): use Save answers to share it.`, true);
+    }
+  }
+
+  async copyraw() {
     const { session, panel, say } = this.page;
     const field = this.page.linkfield;
     const { entries, shown } = session;
     const ended = entries.at(-1) === endofinput;
     const lines = ended ? entries.slice(0, -1) : [...entries];
+    // Only altered storage gives an answer that holds a line end.
+    const broken = lines.findIndex((line) => /[\r\n]/.test(line));
+    if (broken >= 0) {
+      field.value = '';
+      say(`This session has no link: the answer of step ${broken + 1} holds a line end, which a link cannot carry. Use Save answers to share it.`, true);
+      return;
+    }
     // From the panel, the link opens it again at the statement shown.
     const wanted = { lines, ended, step: panel.isopen ? panel.step : shown, ...(panel.isopen ? { how: panel.at } : {}) };
     if (!(await fits(wanted))) {

@@ -5,11 +5,11 @@
 // and goes into the page as text only.
 import { compileProgram, Run } from './program.js';
 import { drawlists, drawnothing } from './drawing.js';
-import { Session, answerstext, parseanswers } from './session.js';
+import { Session, answerstext, isutf16, parseanswers } from './session.js';
 import { stepfacts } from './answered.js';
 import { ConsoleView } from './consoleview.js';
 import { StepList } from './steplist.js';
-import { KeptSessions } from './keptsessions.js';
+import { KeptSessions, salvage } from './keptsessions.js';
 import { LinkFlow, dropfragment, stepsof } from './linkflow.js';
 import { Panel } from './panel.js';
 import { pngpicture, svgpicture } from './picture.js';
@@ -91,8 +91,9 @@ function say(text, problem = false, action = null) {
 
 // Asks in the page (not window.confirm, which a page can be barred from),
 // and resolves to the name of the button chosen, or null on Escape. The
-// focus goes back where it was.
-function ask(text, choices) {
+// focus starts on `harmless` (the choice that loses nothing), so that keys
+// typed on regardless never drop anything; it goes back where it was.
+function ask(text, choices, harmless) {
   const before = document.activeElement;
   ui.asktext.textContent = text;
   return new Promise((resolve) => {
@@ -115,7 +116,7 @@ function ask(text, choices) {
       { once: true },
     );
     ui.ask.showModal();
-    buttons[0].focus();
+    (buttons[choices.indexOf(harmless)] ?? buttons.at(-1)).focus();
   });
 }
 
@@ -300,6 +301,17 @@ function listkept() {
   ui.keptnone.hidden = rows.length > 0;
 }
 
+// This tab's kept session could not be read: it is kept aside, and can be
+// downloaded, as an answers file where its answers can be found.
+function tellunread({ text, problem }) {
+  const { answers, text: contents } = salvage(text);
+  say(`The session kept in this tab could not be opened (${problem}); it is kept aside, untouched.`, true, {
+    name: answers ? 'Download its answers' : 'Download it',
+    run: () =>
+      download(new Blob([contents], { type: 'text/plain' }), answers ? 'polyadd-unread-answers.txt' : 'polyadd-unread-session.txt'),
+  });
+}
+
 // Drops the session for another, and offers it back.
 function replace(change, what) {
   const before = { entries: [...session.entries], shown: session.shown };
@@ -349,10 +361,16 @@ function wire() {
   ui.kept.addEventListener('close', () => ui.keptsessions.focus());
   ui.startagain.addEventListener('click', async () => {
     if (location.hash) dropfragment();
+    // Nothing to drop: the Undo offered before stays.
+    if (session.entries.length === 0 && !session.busy) {
+      if (!ui.answer.disabled) ui.answer.focus();
+      return;
+    }
     if (session.entries.length > 1) {
       const choice = await ask(
         `Start again? This drops the session of ${stepsof(session.entries.length)}; Undo brings it back.`,
         ['Drop the session', 'Cancel'],
+        'Cancel',
       );
       if (choice !== 'Drop the session') return;
     }
@@ -372,7 +390,15 @@ function wire() {
     if (!file) return;
     // Busy from the moment the file is chosen: reading it takes a while too.
     consoleview.busy = true;
-    const lines = parseanswers(await file.text());
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    // Refused as the native program refuses it: read as UTF-8, every other
+    // byte would be a NUL. The session shown stays.
+    if (isutf16(bytes)) {
+      consoleview.busy = session.busy;
+      say(`${file.name} is UTF-16 text, which the program does not read: save it as UTF-8 (in Notepad, Save As, Encoding UTF-8) and open it again.`, true);
+      return;
+    }
+    const lines = parseanswers(new TextDecoder().decode(bytes));
     if (location.hash) dropfragment();
     say('');
     replace({ type: 'open', entries: lines }, `Opened ${file.name}: ${lines.length.toLocaleString('en')} answers.`);
@@ -506,6 +532,7 @@ async function main() {
     replace,
     showhow,
     busy: () => (consoleview.busy = true),
+    idle: () => (consoleview.busy = session.busy),
     own: () => (notmine = false),
     linkfield: ui.link,
     saveanswers: ui.saveanswers,
@@ -515,6 +542,7 @@ async function main() {
   await claimed;
   const keptsession = kept.load();
   notmine = keptsession !== null && keptsession.key !== kept.key;
+  if (kept.unread) tellunread(kept.unread);
   await links.open(keptsession);
   startedup = true;
   if (!ui.ask.open && !document.activeElement?.closest?.('#ask')) {

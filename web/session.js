@@ -43,6 +43,12 @@ export function parseanswers(text) {
   return lines;
 }
 
+// Whether a file's bytes start with a UTF-16 byte-order mark (LE or BE),
+// as Notepad's "Unicode" saves.
+export function isutf16(bytes) {
+  return bytes.length >= 2 && ((bytes[0] === 0xff && bytes[1] === 0xfe) || (bytes[0] === 0xfe && bytes[1] === 0xff));
+}
+
 // --- the session -----------------------------------------------------------
 
 // Lets the page breathe between slices of long work: a task of its own, not

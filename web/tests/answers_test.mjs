@@ -159,3 +159,24 @@ describe('a session of 10,000 steps', () => {
     await page.close();
   });
 });
+
+describe('a UTF-16 answers file, as Notepad\'s "Unicode" saves', () => {
+  const answers = '1 5 3\n3 4 2\n5\n';
+  const le = Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(answers, 'utf16le')]);
+  const be = Buffer.from(le).swap16();
+  for (const [name, bytes] of [['little-endian', le], ['big-endian', be]]) {
+    test(`${name}: refused as the native program refuses it, in one line that says what to do`, async () => {
+      const refused = spawnSync(native, [], { input: bytes });
+      assert.notEqual(refused.status, 0);
+      assert.match(refused.stderr.toString(), /UTF-16/);
+      const page = await openpage(browser().context, server().url);
+      await typeline(page, '1 9 9');
+      await openanswers(page, `${name}.txt`, bytes);
+      await page.waitForFunction(() => /UTF-16|Opened/.test(document.getElementById('status').textContent));
+      assert.match(await page.getByRole('status').innerText(), /UTF-16 text.*save it as UTF-8/);
+      assert.equal(await position(page), 'Step 1 of 1', 'the session shown stays');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});

@@ -3,7 +3,7 @@
 // program's end, a session too long for a link, and a program that fails to
 // load.
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
@@ -310,6 +310,145 @@ describe('a program that fails to load', () => {
       await page.close();
       await broken.close();
       rmSync(root, { recursive: true, force: true });
+    });
+  }
+});
+
+describe('dialogs and keys typed on', () => {
+  test('each dialog that can drop something starts on the choice that keeps it', async () => {
+    const cases = [
+      ['Start again?', '', (page) => page.getByRole('button', { name: 'Start again' }).click(), 'Cancel'],
+      ['a link over a kept session', '#in=' + encodeURIComponent('1 9 9'), null, 'Keep this session'],
+    ];
+    for (const [name, fragment, opendialog, harmless] of cases) {
+      const first = await openpage(browser().context, server().url);
+      for (const line of ['1 5 3', '3 4 2']) await typeline(first, line);
+      let page = first;
+      if (fragment) {
+        page = await openpage(browser().context, server().url, fragment, { keep: true });
+      } else {
+        await opendialog(page);
+      }
+      await page.getByRole('dialog').waitFor();
+      await page.waitForFunction(() => document.activeElement?.closest('#ask'));
+      assert.equal(await focusedname(page), harmless, name);
+      await page.keyboard.press('Enter');
+      await page.getByRole('dialog').waitFor({ state: 'hidden' });
+      await settled(page);
+      assert.equal(await position(page), 'Step 2 of 2', name);
+      for (const open of new Set([first, page])) await open.close();
+    }
+  });
+
+  test('keys typed on after choice 6 never drop the session', async () => {
+    const page = await openpage(browser().context, server().url);
+    for (const line of ['1 5 3', '3 4 2', '6']) await typeline(page, line);
+    await page.waitForFunction(() => document.activeElement?.id === 'start-again');
+    // As at a terminal: 2 Enter, 1 7 7 Enter, 2 Enter, then Escape.
+    for (const key of ['2', 'Enter', '1', 'Space', '7', 'Space', '7', 'Enter', '2', 'Enter', 'Escape']) {
+      await page.keyboard.press(key);
+    }
+    // Save answers waits for any dialog to close, and follows whatever the
+    // keys set going.
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.getByRole('button', { name: 'Save answers' }).click(),
+    ]);
+    assert.equal(readFileSync(await download.path(), 'utf8'), '1 5 3\n3 4 2\n6\n');
+    await settled(page);
+    assert.equal(await position(page), 'Step 3 of 3');
+    await page.close();
+  });
+
+  test('Start again on an empty session keeps the Undo before it', async () => {
+    const page = await openpage(browser().context, server().url);
+    const startagain = page.getByRole('button', { name: 'Start again' });
+    await typeline(page, '1 5 3');
+    await startagain.click();
+    await settled(page);
+    await page.getByRole('button', { name: 'Undo' }).waitFor();
+    assert.equal(await position(page), 'Step 0 of 0');
+    await startagain.click();
+    await settled(page);
+    assert.ok(await page.getByRole('button', { name: 'Undo' }).isVisible(), 'the Undo is still offered');
+    await page.getByRole('button', { name: 'Undo' }).click();
+    await settled(page);
+    assert.equal(await position(page), 'Step 1 of 1');
+    await page.close();
+  });
+});
+
+describe('the smaller faults', () => {
+  test('declining a link pasted into the address leaves the console not busy', async () => {
+    const page = await openpage(browser().context, server().url);
+    for (const line of ['1 5 3', '3 4 2']) await typeline(page, line);
+    await page.evaluate((hash) => (location.hash = hash), '#in=' + encodeURIComponent('1 9 9'));
+    const dialog = page.getByRole('dialog');
+    await dialog.waitFor();
+    await dialog.getByRole('button', { name: 'Keep this session' }).click();
+    await page.waitForFunction(() => /Kept this session/.test(document.getElementById('status').textContent));
+    assert.equal(await page.locator('#console').getAttribute('aria-busy'), 'false');
+    assert.equal(await position(page), 'Step 2 of 2');
+    await page.close();
+  });
+
+  test('Copy link on an answer that holds a line end (altered storage) says why there is no link, and throws nothing', async () => {
+    const first = await openpage(browser().context, server().url);
+    // Under the path alone, as an earlier page kept it; saved last.
+    await first.evaluate(() =>
+      localStorage.setItem(
+        `polyadd:session:${location.pathname}`,
+        JSON.stringify({ entries: ['1 5 3\n3 4 2', '5'], shown: 2, saved: Date.now() + 1e9 }),
+      ),
+    );
+    await first.close();
+    const page = await openpage(browser().context, server().url, '', { keep: true });
+    assert.equal(await position(page), 'Step 2 of 2');
+    const thrown = new Promise((resolve) => page.once('pageerror', resolve));
+    await page.getByRole('button', { name: 'Copy link' }).click();
+    await Promise.race([page.waitForFunction(() => /no link/.test(document.getElementById('status').textContent)), thrown]);
+    assert.deepEqual(page.errors, []);
+    assert.match(await status(page), /no link: the answer of step 1 holds a line end.*Save answers/);
+    assert.equal(await page.getByRole('textbox', { name: 'Link' }).inputValue(), '');
+    await page.close();
+  });
+});
+
+describe('a kept session the page cannot read', () => {
+  const cases = [
+    ['invalid JSON', '{"entries":["1 5 3"', 'Download it', '{"entries":["1 5 3"'],
+    ['a null among the answers', '{"entries":["1 5 3",null,"3 4 2"],"shown":1}', 'Download its answers', '1 5 3\n3 4 2\n'],
+    ['a newer layout', '{"version":99,"entries":["1 5 3"],"shown":1}', 'Download its answers', '1 5 3\n'],
+  ];
+  for (const [name, text, offer, downloaded] of cases) {
+    test(`${name}: kept aside untouched, told in one line, offered as a download`, async () => {
+      const page = await openpage(browser().context, server().url);
+      await typeline(page, '9 9 9');
+      // Put in this tab's place just before the reload's page reads it (a
+      // page that is left stores its session).
+      await page.evaluate((poison) => sessionStorage.setItem('polyadd-test-poison', poison), text);
+      await page.addInitScript(() => {
+        const poison = sessionStorage.getItem('polyadd-test-poison');
+        if (poison === null) return;
+        sessionStorage.removeItem('polyadd-test-poison');
+        localStorage.setItem(`polyadd:session:${location.pathname}:${sessionStorage.getItem(`polyadd:tab:${location.pathname}`)}`, poison);
+      });
+      await page.reload();
+      await settled(page);
+      assert.match(await status(page), /^The session kept in this tab could not be opened \(.+\); it is kept aside, untouched\./);
+      const aside = () =>
+        page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('polyadd:aside:')).map((key) => localStorage.getItem(key)));
+      assert.deepEqual(await aside(), [text]);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: offer }).click()]);
+      assert.equal(readFileSync(await download.path(), 'utf8'), downloaded);
+      // The page goes on, and keeps its own session elsewhere.
+      await typeline(page, '1 2 3');
+      await page.reload();
+      await settled(page);
+      assert.equal(await position(page), 'Step 1 of 1');
+      assert.deepEqual(await aside(), [text], 'never written over');
+      assert.deepEqual(page.errors, []);
+      await page.close();
     });
   }
 });

@@ -2,7 +2,7 @@
 // tabs) and sessionStorage (one per tab).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { KeptSessions, limit } from '../../keptsessions.js';
+import { KeptSessions, limit, salvage, version } from '../../keptsessions.js';
 
 class Storage {
   constructor() {
@@ -123,4 +123,70 @@ test('a storage the browser bars keeps nothing and lists nothing, and saying so 
   assert.deepEqual(kept.list(), []);
   kept.forget(kept.key);
   assert.throws(() => kept.save({ entries: ['1'], shown: 1 }), (error) => error === barred);
+});
+
+test('a session stored before versions still opens; a saved one carries the version', () => {
+  const shared = new Storage();
+  const own = new Storage();
+  const a = tab(shared, own);
+  shared.setItem(a.key, JSON.stringify({ entries: ['1 5 3', '6'], shown: 1, saved: 5 }));
+  const opened = tab(shared, own).load();
+  assert.deepEqual([opened.entries, opened.shown], [['1 5 3', '6'], 1]);
+  a.save({ entries: ['1 5 3'], shown: 1 });
+  assert.equal(JSON.parse(shared.getItem(a.key)).version, version);
+  assert.deepEqual(tab(shared, own).load().entries, ['1 5 3']);
+});
+
+test("this tab's own session that cannot be read is kept aside, untouched, and told of", () => {
+  const cases = [
+    ['not JSON', '{"entries":["1 5 3"', /not valid JSON/, false],
+    ['not an object', '[1,2]', /not a session/, false],
+    ['answers of the wrong type', '{"entries":"1 5 3","shown":0}', /no list of answers/, false],
+    ['a null among the answers', '{"entries":["1 5 3",null,"2"],"shown":1}', /not all text/, true],
+    ['a step past the answers', '{"entries":["1 5 3"],"shown":4}', /step is not one/, true],
+    ['another layout', '{"version":"x","entries":["1 5 3"],"shown":1}', /another layout/, true],
+    ['a newer page', `{"version":${version + 1},"entries":["1 5 3"],"shown":1}`, /newer page/, true],
+  ];
+  for (const [name, text, problem, answers] of cases) {
+    const shared = new Storage();
+    const own = new Storage();
+    const first = tab(shared, own);
+    first.save({ entries: ['3 4 2'], shown: 1 });
+    const other = tab(shared);
+    other.save({ entries: ['7'], shown: 1 });
+    shared.setItem(first.key, text);
+    const reloaded = tab(shared, own);
+    // The other tab's session opens instead.
+    assert.deepEqual(reloaded.load()?.entries, ['7'], name);
+    assert.match(reloaded.unread.problem, problem, name);
+    assert.equal(reloaded.unread.text, text, name);
+    assert.equal(shared.getItem(reloaded.unread.key), text, `${name}: kept aside as it was`);
+    assert.notEqual(reloaded.unread.key, reloaded.key, name);
+    // Saving this tab's session does not touch it.
+    reloaded.save({ entries: ['1 1 1'], shown: 1 });
+    assert.equal(shared.getItem(reloaded.unread.key), text, `${name}: not written over`);
+    assert.deepEqual(reloaded.list().map((kept) => kept.entries[0]).sort(), ['1 1 1', '7'], `${name}: not listed`);
+    const { answers: asanswers, text: download } = salvage(text);
+    assert.equal(asanswers, answers, name);
+    if (answers) assert.equal(download, '1 5 3\n' + (name === 'a null among the answers' ? '2\n' : ''), name);
+    if (!asanswers) assert.equal(download, text, name);
+  }
+});
+
+test('where the aside cannot be written, this tab takes a new key and leaves the unread one where it is', () => {
+  const shared = new Storage();
+  const own = new Storage();
+  const first = tab(shared, own);
+  shared.setItem(first.key, 'not json');
+  shared.setItem = function (key, value) {
+    if (key.startsWith('polyadd:aside:')) throw new DOMException('full', 'QuotaExceededError');
+    Storage.prototype.setItem.call(this, key, value);
+  };
+  const reloaded = tab(shared, own);
+  assert.equal(reloaded.load(), null);
+  assert.equal(reloaded.unread.key, first.key);
+  assert.notEqual(reloaded.key, first.key);
+  reloaded.save({ entries: ['1 5 3'], shown: 1 });
+  assert.equal(shared.getItem(first.key), 'not json');
+  assert.equal(tab(shared, own).key, reloaded.key, 'a reload finds the new key');
 });
