@@ -9,6 +9,34 @@ import { answernodes } from './consoleview.js';
 // Rows drawn beyond those in view, above and below.
 const overscan = 12;
 
+function copyattributes(to, from) {
+  for (const name of to.getAttributeNames()) if (!from.hasAttribute(name)) to.removeAttribute(name);
+  for (const name of from.getAttributeNames()) to.setAttribute(name, from.getAttribute(name));
+}
+
+// Makes the drawn row `item` say what `fresh` says while keeping its
+// elements where they are alike, so that a click pressed on a row before a
+// redraw and released after it still reaches that row; false when the
+// row's answer differs and it must be drawn anew.
+function update(item, fresh) {
+  const [button, freshbutton] = [item.firstElementChild, fresh.firstElementChild];
+  const content = [...button.childNodes];
+  const freshcontent = [...freshbutton.childNodes];
+  if (content.length !== freshcontent.length || !content.every((node, at) => node.isEqualNode(freshcontent[at]))) {
+    return false;
+  }
+  copyattributes(item, fresh);
+  copyattributes(button, freshbutton);
+  // After the answer: its Show how and the answers its prompts took.
+  const rest = [...item.children].slice(1);
+  const freshrest = [...fresh.children].slice(1);
+  if (rest.length !== freshrest.length || !rest.every((element, at) => element.isEqualNode(freshrest[at]))) {
+    for (const element of rest) element.remove();
+    item.append(...freshrest);
+  }
+  return true;
+}
+
 export class StepList {
   // `list` is the <ol>; `go(step)` and `showhow(step, action)` are what a
   // click on a row or on its Show how asks for.
@@ -114,15 +142,38 @@ export class StepList {
     const last = this.printing ? count : Math.min(count, first + inview + 2 * overscan);
     const rows = [];
     for (let step = first; step < last; step++) rows.push(this.row(step, entries[step - 1], shown, count));
+    // With the tab stop out of the rows drawn, the first row drawn takes it.
+    if (!rows.some((row) => row.firstElementChild.tabIndex === 0)) {
+      rows[0]?.firstElementChild.setAttribute('tabindex', '0');
+    }
     // The rows not drawn keep their room, so the scroll bar tells the truth.
     list.style.setProperty('--before', `${first * this.rowheight}px`);
     list.style.setProperty('--after', `${(count - last) * this.rowheight}px`);
-    // Redrawn rows are new buttons: the one that had the focus passes it on.
+    // Rows still in view are updated where they stand; the others go, and
+    // the new ones are put in at either end.
     const focused = list.contains(document.activeElement) ? document.activeElement.dataset.step : null;
-    list.replaceChildren(...rows);
-    if (focused !== null) list.querySelector(`button[data-step="${focused}"]`)?.focus({ preventScroll: true });
-    // With the tab stop out of the rows drawn, the first row drawn takes it.
-    if (!list.querySelector('button[tabindex="0"]')) list.querySelector('button')?.setAttribute('tabindex', '0');
+    const drawn = new Map();
+    for (const item of [...list.children]) {
+      if (item.value >= first && item.value < last && !drawn.has(item.value)) drawn.set(item.value, item);
+      else item.remove();
+    }
+    let previous = null;
+    rows.forEach((fresh, at) => {
+      let item = drawn.get(first + at);
+      if (item && !update(item, fresh)) {
+        item.replaceWith(fresh);
+        item = fresh;
+      } else if (!item) {
+        item = fresh;
+        if (previous) previous.after(item);
+        else list.prepend(item);
+      }
+      previous = item;
+    });
+    // A redrawn row is new: if it had the focus, it passes it on.
+    if (focused !== null && !list.contains(document.activeElement)) {
+      list.querySelector(`button[data-step="${focused}"]`)?.focus({ preventScroll: true });
+    }
   }
 
   // Draws the rows around the step shown, which has the tab stop unless

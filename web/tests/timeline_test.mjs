@@ -110,6 +110,31 @@ describe('the timeline', () => {
     await page.close();
   });
 
+  test('a click on a step counts when the list is redrawn between press and release', async () => {
+    // The list redraws itself when it scrolls and whenever the session
+    // changes (runs finishing in the background among them): on a busy
+    // machine that can fall between the press and the release of a click.
+    const page = await openpage(browser().context, server().url);
+    for (const line of ['1 3 2', '1 4 1', '1 5 0']) await typeline(page, line);
+    const row = page.getByRole('button', { name: 'Step 1: 1 3 2' });
+    const box = await row.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    // A redraw, and the frame it is drawn in.
+    await page.evaluate(
+      () =>
+        new Promise((done) => {
+          document.getElementById('steps').dispatchEvent(new Event('scroll'));
+          requestAnimationFrame(() => requestAnimationFrame(done));
+        }),
+    );
+    await page.mouse.up();
+    await settled(page);
+    assert.equal(await page.locator('#step-position').textContent(), 'Step 1 of 3');
+    assert.deepEqual(page.errors.map(String), []);
+    await page.close();
+  });
+
   test('a link reopens the session at the step shown', async () => {
     const page = await openpage(browser().context, server().url);
     for (const line of session) await typeline(page, line);
