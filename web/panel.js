@@ -6,16 +6,9 @@
 import { replay } from './replay.js';
 import { drawnstate, functionat, sentenceof } from './howitworks.js';
 import { answertargets, question } from './predict.js';
+import { arrowhead, drawnote, drawrow, make } from './listboxes.js';
 
-const svgns = 'http://www.w3.org/2000/svg';
 const $ = (id) => document.getElementById(id);
-
-function make(tag, attributes = {}, text) {
-  const element = document.createElementNS(svgns, tag);
-  for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
-  if (text !== undefined) element.textContent = text;
-  return element;
-}
 
 const lanes = [
   ['one', 'one'],
@@ -23,8 +16,7 @@ const lanes = [
   ['sum', 'sum'],
   ['loose', 'new'],
 ];
-const boxwidth = 92;
-const gapwidth = 34;
+const left = 56;
 const laneheight = 96;
 
 // `drawn` is what drawnstate gives for a state, `pointers` the state's.
@@ -32,81 +24,31 @@ const laneheight = 96;
 // gives: { nodes: Map(id, choice), gaps: Map('before:ID' or 'after:ID',
 // choice) }, for a node or the gap in front of or behind it.
 export function drawstate(svg, drawn, pointers, label, choices = null) {
-  svg.replaceChildren(make('title', { id: 'how-lists-title' }, label));
-  const defs = make('defs');
-  const marker = make('marker', { id: 'how-arrowhead', viewBox: '0 0 10 10', refX: 9, refY: 5, markerWidth: 7, markerHeight: 7, orient: 'auto-start-reverse' });
-  marker.append(make('path', { d: 'M0,0 L10,5 L0,10 z' }));
-  defs.append(marker);
-  svg.append(defs);
-  const byid = new Map();
+  svg.replaceChildren(make('title', { id: 'how-lists-title' }, label), arrowhead('how-arrowhead'));
+  const names = new Map();
   for (const [name, id] of Object.entries(pointers)) {
     if (id === null) continue;
-    if (!byid.has(id)) byid.set(id, []);
-    byid.get(id).push(name);
+    if (!names.has(id)) names.set(id, []);
+    names.get(id).push(name);
   }
   let width = 320;
   let y = 30;
-  const arrow = (x1, x2, yy, dashed) =>
-    make('line', { x1, y1: yy, x2: x2 - 2, y2: yy, class: dashed ? 'arrow gap' : 'arrow', 'marker-end': 'url(#how-arrowhead)' });
-  // Places to click in the gaps that answer the question asked, drawn last,
-  // over the arrows.
-  const zones = [];
-  const gapzone = (where, x, yy, width) => {
-    const choice = choices?.gaps.get(where);
-    if (choice) zones.push(make('rect', { x, y: yy - 4, width, height: 48, rx: 4, class: 'choice gapzone', 'data-choice': choice }));
-  };
   for (const [key, text] of lanes) {
     const chain = key === 'loose' ? drawn.loose : drawn.lists[key];
     if (key === 'loose' && chain.length === 0) continue;
     const group = make('g', { class: 'lane', 'data-list': key });
     group.append(make('text', { x: 8, y: y + 25, class: 'lanelabel' }, text));
-    let x = 56;
+    let x = left;
     if (chain === 'shared') {
-      group.append(make('text', { x, y: y + 25, class: 'note' }, "an operand's own nodes"));
+      drawnote(group, x, y, "an operand's own nodes");
     } else if (chain.length === 0) {
-      group.append(make('text', { x, y: y + 25, class: 'note' }, 'empty (null)'));
+      drawnote(group, x, y, 'empty (null)');
     } else {
-      for (const [at, item] of chain.entries()) {
-        if (at > 0) {
-          group.append(arrow(x, x + gapwidth, y + 20, false));
-          x += gapwidth;
-        }
-        if (item.more) {
-          const more = make('g', { class: 'hidden', 'data-hidden': item.more });
-          more.append(make('rect', { x, y: y + 8, width: 70, height: 24, rx: 4 }));
-          more.append(make('text', { x: x + 35, y: y + 25 }, `${item.more} more`));
-          group.append(more);
-          x += 70;
-          continue;
-        }
-        const node = item.node;
-        if (at === 0 && key !== 'loose') gapzone(`before:${node.id}`, x - 20, y, 18);
-        const box = make('g', { class: 'node', 'data-id': node.id });
-        const choice = choices?.nodes.get(node.id);
-        if (choice) {
-          box.classList.add('choice');
-          box.dataset.choice = choice;
-        }
-        box.append(make('rect', { x, y, width: boxwidth, height: 40, rx: 4 }));
-        box.append(make('text', { x: x + 26, y: y + 25, class: 'coeff' }, node.coeff));
-        box.append(make('text', { x: x + 66, y: y + 25, class: 'expo' }, String(node.expo)));
-        box.append(make('line', { x1: x + 52, y1: y, x2: x + 52, y2: y + 40 }));
-        group.append(box);
-        const names = byid.get(node.id);
-        if (names) {
-          const pointer = make('g', { class: 'pointer', 'data-names': names.join(' ') });
-          pointer.append(make('text', { x: x + boxwidth / 2, y: y - 16, class: 'pointername' }, names.join(', ')));
-          pointer.append(make('line', { x1: x + boxwidth / 2, y1: y - 12, x2: x + boxwidth / 2, y2: y - 2, class: 'arrow', 'marker-end': 'url(#how-arrowhead)' }));
-          group.append(pointer);
-        }
-        x += boxwidth;
-        if (key !== 'loose') gapzone(`after:${node.id}`, x + 1, y, at === chain.length - 1 ? 40 : gapwidth - 2);
-      }
-      group.append(make('text', { x: x + 8, y: y + 25, class: 'endlabel' }, key === 'loose' ? '' : 'end'));
-      x += 40;
+      // The new node apart has no list to end, nor gaps to answer with.
+      const loose = key === 'loose';
+      x = drawrow(group, chain, { x, y, marker: 'how-arrowhead', names, choices: loose ? { nodes: choices?.nodes ?? new Map(), gaps: new Map() } : choices, ends: !loose }).end;
     }
     width = Math.max(width, x + 10);
-    group.append(...zones.splice(0));
     svg.append(group);
     y += laneheight;
   }
