@@ -10,6 +10,41 @@ import { arrowhead, drawnote, drawrow, make } from './listboxes.js';
 
 const $ = (id) => document.getElementById(id);
 
+// Scrolls `container` the least that brings `element` into its view, with
+// `margin` pixels around it, the page itself staying where it is.
+function reveal(container, element, margin = 8) {
+  if (!container || !element) return;
+  const view = container.getBoundingClientRect();
+  const box = element.getBoundingClientRect();
+  if (box.top - margin < view.top) container.scrollTop -= view.top - box.top + margin;
+  else if (box.bottom + margin > view.bottom) container.scrollTop += Math.min(box.bottom + margin - view.bottom, box.top - margin - view.top);
+  if (box.left - margin < view.left) container.scrollLeft -= view.left - box.left + margin;
+  else if (box.right + margin > view.right) container.scrollLeft += Math.min(box.right + margin - view.right, box.left - margin - view.left);
+}
+
+// The node struct as polynomial.hpp declares it, with the file's line
+// numbers: [[number, text]], from `struct node {` to its closing brace.
+let nodestruct = null;
+async function loadstruct() {
+  if (!nodestruct) {
+    nodestruct = (async () => {
+      const response = await fetch('polynomial.hpp');
+      if (!response.ok) throw new Error(`polynomial.hpp: HTTP ${response.status}`);
+      const lines = (await response.text()).split('\n');
+      const first = lines.findIndex((line) => /^struct node \{/.test(line));
+      const last = lines.findIndex((line, at) => at > first && /^\};/.test(line));
+      if (first < 0 || last < 0) throw new Error('polynomial.hpp: no struct node');
+      return lines.slice(first, last + 1).map((text, at) => [first + at + 1, text]);
+    })();
+    nodestruct.catch(() => (nodestruct = null));
+  }
+  return nodestruct;
+}
+
+// Which variable is the walk's cursor, when several point into the lists:
+// the one whose node the drawing keeps in view.
+const cursors = ['at', 'a', 'b', 'term', 'head', 'result'];
+
 const lanes = [
   ['one', 'one'],
   ['two', 'two'],
@@ -72,6 +107,9 @@ export class Panel {
     this.sentence = $('how-sentence');
     this.note = $('how-note');
     this.position = $('how-position');
+    this.ran = $('how-ran');
+    this.runsnext = $('how-runsnext');
+    this.struct = $('how-struct');
     this.controls = {
       previous: $('how-previous'),
       next: $('how-next'),
@@ -158,6 +196,7 @@ export class Panel {
     this.guesses = new Map();
     this.tally.textContent = '';
     this.asking.hidden = true;
+    this.showstruct();
     this.root.scrollIntoView?.({ block: 'nearest' });
     this.controls.next.focus();
     await this.go(0);
@@ -315,6 +354,61 @@ export class Panel {
     this.code.setAttribute('aria-label', `${fn} in polynomial.cpp, lines ${range.first} to ${range.last}`);
   }
 
+  // The node struct beside the code, once: it does not change.
+  async showstruct() {
+    if (this.struct.childElementCount) return;
+    let lines;
+    try {
+      lines = await loadstruct();
+    } catch {
+      this.struct.closest('figure').hidden = true;
+      return;
+    }
+    this.struct.replaceChildren(
+      ...lines.map(([number, text]) => {
+        const item = document.createElement('li');
+        item.value = number;
+        const code = document.createElement('code');
+        code.textContent = text;
+        item.append(code);
+        return item;
+      }),
+    );
+  }
+
+  // Marks the line just run and the one that runs next, says which they
+  // are, and keeps both in the code's view.
+  marklines(state, next) {
+    for (const item of this.code.querySelectorAll('[aria-current], [data-next]')) {
+      item.removeAttribute('aria-current');
+      delete item.dataset.next;
+    }
+    const ran = state.line ? this.code.querySelector(`li[data-line="${state.line}"]`) : null;
+    ran?.setAttribute('aria-current', 'step');
+    const nextline = next?.line ?? null;
+    const coming = nextline ? this.code.querySelector(`li[data-line="${nextline}"]`) : null;
+    if (coming) coming.dataset.next = '';
+    const where = (line, item) => `line ${line}${item ? '' : ` (in ${functionat(this.ranges, line) ?? 'the caller'})`}`;
+    this.ran.textContent = state.line ? `Just run: ${where(state.line, ran)}.` : 'Nothing has run yet.';
+    this.runsnext.textContent =
+      this.at >= this.total ? 'Runs next: nothing, the action is over.' : nextline ? `Runs next: ${where(nextline, coming)}.` : 'Runs next: the line after.';
+    reveal(this.code, coming);
+    reveal(this.code, ran);
+  }
+
+  // Keeps the node of the walk's cursor in the drawing's view.
+  revealcursor() {
+    const pointers = [...this.drawing.querySelectorAll('g.pointer')];
+    for (const name of cursors) {
+      const pointer = pointers.find((candidate) => candidate.dataset.names.split(' ').includes(name));
+      if (pointer) {
+        // With room for a box on either side: the node before and the next.
+        reveal(this.drawing.parentElement, pointer, 120);
+        return;
+      }
+    }
+  }
+
   // What the drawing shown is of, in words, for a picture of it: the step
   // and statement, the sentence, and the line of code just marked.
   caption() {
@@ -327,6 +421,7 @@ export class Panel {
   draw(state, choices = null) {
     const drawn = drawnstate(state, { lanes: this.lanes, term: this.term, kind: this.kind, last: state.number === this.total });
     drawstate(this.drawing, drawn, state.pointers, `The lists at statement ${state.number} of step ${this.step}`, choices);
+    this.revealcursor();
   }
 
   async go(to) {
@@ -340,12 +435,7 @@ export class Panel {
     const next = this.stateat(this.at + 1);
     const fn = state.fn ?? next?.fn ?? functionat(this.ranges, next?.line ?? 0) ?? 'insertnode';
     this.showsource(fn);
-    for (const item of this.code.querySelectorAll('[aria-current]')) item.removeAttribute('aria-current');
-    if (state.line) {
-      const item = this.code.querySelector(`li[data-line="${state.line}"]`);
-      item?.setAttribute('aria-current', 'step');
-      item?.scrollIntoView?.({ block: 'nearest' });
-    }
+    this.marklines(state, next);
     this.sentence.textContent = sentenceof(state, this);
     this.note.textContent = state.note ?? '';
     this.position.textContent = `Statement ${this.at.toLocaleString('en')} of ${this.total.toLocaleString('en')}`;
