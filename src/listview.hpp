@@ -2,7 +2,9 @@
 // the term just placed with its neighbours and the term a shared sum starts
 // at with its neighbours, with each term's place in its list, so that the
 // view stays small however long the lists grow. Building it walks the lists
-// once.
+// once. These are the terms the page's one rule for drawing a list keeps
+// (web/condensed.js), with the term placed and the start of a shared sum as
+// its marks: the two change together.
 #pragma once
 
 #include <string>
@@ -20,4 +22,5 @@
 // number exactly.
 std::string listviewjson(const menuview& view);
 
+// As many terms as web/condensed.js draws whole.
 inline constexpr int wholelist = 7;

@@ -4,6 +4,7 @@
 // here decides a step: it only reads what the events say (a comparison's
 // outcome, a pointer as the program moved it, when a term joined its list)
 // and the lists as the program holds them after the action. No DOM here.
+import { condensed } from './condensed.js';
 
 // What one action written to the console was, read from its output: the
 // menu's messages after a term went in, a listing, or a sum.
@@ -111,34 +112,35 @@ export class Lanes {
   }
 
   // What to draw of list `key` at statement `number`: 'shared', or the
-  // terms in order, a long list condensed to its ends and the terms around
-  // those in `named` (the ids pointers point at), each { id } or { more }
-  // for the count of terms left out.
+  // terms in order, condensed as every drawing of a list is (condensed.js)
+  // around those in `named` (the ids pointers point at), each { id } or
+  // { more } for the count of terms left out. A list the action does not
+  // grow is not walked: its terms stand where they are.
   drawn(key, number, named) {
     const order = this.orders[key];
     if (order === 'shared') return 'shared';
+    if (!this.joinat[key]) {
+      if (!this.indexes[key]) this.indexes[key] = new Map(Array.from(order, (term, at) => [term, at]));
+      const marks = [...named].map((id) => this.indexes[key].get(id));
+      return condensed(order.length, marks).map((item) => (item.more ? { more: item.more } : { id: order[item.at] }));
+    }
     // How many terms stand in the list, and where the named ones are.
     let count = 0;
-    const near = [];
+    const marks = [];
     this.each(key, number, (at) => {
-      if (named.has(order[at])) near.push(count);
+      if (named.has(order[at])) marks.push(count);
       count++;
     });
-    const keep = new Set(count <= 9 ? Array.from({ length: count }, (_, position) => position) : [0, 1, count - 1]);
-    for (const position of near) for (let close = position - 2; close <= position + 2; close++) keep.add(close);
-    const items = [];
+    const items = condensed(count, marks);
+    // The positions kept, read off the terms standing, in one more walk.
+    const ids = new Map();
+    for (const item of items) if (!item.more) ids.set(item.at, null);
     let position = 0;
-    let skipped = 0;
     this.each(key, number, (at) => {
-      if (keep.has(position++)) {
-        if (skipped) items.push({ more: skipped });
-        skipped = 0;
-        items.push({ id: order[at] });
-      } else {
-        skipped++;
-      }
+      if (ids.has(position)) ids.set(position, order[at]);
+      position++;
     });
-    return items;
+    return items.map((item) => (item.more ? { more: item.more } : { id: ids.get(item.at) }));
   }
 }
 

@@ -6,16 +6,44 @@
 import { replay } from './replay.js';
 import { drawnstate, functionat, sentenceof } from './howitworks.js';
 import { answertargets, question } from './predict.js';
+import { arrowhead, drawnote, drawrow, make } from './listboxes.js';
 
-const svgns = 'http://www.w3.org/2000/svg';
 const $ = (id) => document.getElementById(id);
 
-function make(tag, attributes = {}, text) {
-  const element = document.createElementNS(svgns, tag);
-  for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
-  if (text !== undefined) element.textContent = text;
-  return element;
+// Scrolls `container` the least that brings `element` into its view, with
+// `margin` pixels around it, the page itself staying where it is.
+function reveal(container, element, margin = 8) {
+  if (!container || !element) return;
+  const view = container.getBoundingClientRect();
+  const box = element.getBoundingClientRect();
+  if (box.top - margin < view.top) container.scrollTop -= view.top - box.top + margin;
+  else if (box.bottom + margin > view.bottom) container.scrollTop += Math.min(box.bottom + margin - view.bottom, box.top - margin - view.top);
+  if (box.left - margin < view.left) container.scrollLeft -= view.left - box.left + margin;
+  else if (box.right + margin > view.right) container.scrollLeft += Math.min(box.right + margin - view.right, box.left - margin - view.left);
 }
+
+// The node struct as polynomial.hpp declares it, with the file's line
+// numbers: [[number, text]], from `struct node {` to its closing brace.
+let nodestruct = null;
+async function loadstruct() {
+  if (!nodestruct) {
+    nodestruct = (async () => {
+      const response = await fetch('polynomial.hpp');
+      if (!response.ok) throw new Error(`polynomial.hpp: HTTP ${response.status}`);
+      const lines = (await response.text()).split('\n');
+      const first = lines.findIndex((line) => /^struct node \{/.test(line));
+      const last = lines.findIndex((line, at) => at > first && /^\};/.test(line));
+      if (first < 0 || last < 0) throw new Error('polynomial.hpp: no struct node');
+      return lines.slice(first, last + 1).map((text, at) => [first + at + 1, text]);
+    })();
+    nodestruct.catch(() => (nodestruct = null));
+  }
+  return nodestruct;
+}
+
+// Which variable is the walk's cursor, when several point into the lists:
+// the one whose node the drawing keeps in view.
+const cursors = ['at', 'a', 'b', 'term', 'head', 'result'];
 
 const lanes = [
   ['one', 'one'],
@@ -23,8 +51,7 @@ const lanes = [
   ['sum', 'sum'],
   ['loose', 'new'],
 ];
-const boxwidth = 92;
-const gapwidth = 34;
+const left = 56;
 const laneheight = 96;
 
 // `drawn` is what drawnstate gives for a state, `pointers` the state's.
@@ -32,81 +59,31 @@ const laneheight = 96;
 // gives: { nodes: Map(id, choice), gaps: Map('before:ID' or 'after:ID',
 // choice) }, for a node or the gap in front of or behind it.
 export function drawstate(svg, drawn, pointers, label, choices = null) {
-  svg.replaceChildren(make('title', { id: 'how-lists-title' }, label));
-  const defs = make('defs');
-  const marker = make('marker', { id: 'how-arrowhead', viewBox: '0 0 10 10', refX: 9, refY: 5, markerWidth: 7, markerHeight: 7, orient: 'auto-start-reverse' });
-  marker.append(make('path', { d: 'M0,0 L10,5 L0,10 z' }));
-  defs.append(marker);
-  svg.append(defs);
-  const byid = new Map();
+  svg.replaceChildren(make('title', { id: 'how-lists-title' }, label), arrowhead('how-arrowhead'));
+  const names = new Map();
   for (const [name, id] of Object.entries(pointers)) {
     if (id === null) continue;
-    if (!byid.has(id)) byid.set(id, []);
-    byid.get(id).push(name);
+    if (!names.has(id)) names.set(id, []);
+    names.get(id).push(name);
   }
   let width = 320;
   let y = 30;
-  const arrow = (x1, x2, yy, dashed) =>
-    make('line', { x1, y1: yy, x2: x2 - 2, y2: yy, class: dashed ? 'arrow gap' : 'arrow', 'marker-end': 'url(#how-arrowhead)' });
-  // Places to click in the gaps that answer the question asked, drawn last,
-  // over the arrows.
-  const zones = [];
-  const gapzone = (where, x, yy, width) => {
-    const choice = choices?.gaps.get(where);
-    if (choice) zones.push(make('rect', { x, y: yy - 4, width, height: 48, rx: 4, class: 'choice gapzone', 'data-choice': choice }));
-  };
   for (const [key, text] of lanes) {
     const chain = key === 'loose' ? drawn.loose : drawn.lists[key];
     if (key === 'loose' && chain.length === 0) continue;
     const group = make('g', { class: 'lane', 'data-list': key });
     group.append(make('text', { x: 8, y: y + 25, class: 'lanelabel' }, text));
-    let x = 56;
+    let x = left;
     if (chain === 'shared') {
-      group.append(make('text', { x, y: y + 25, class: 'note' }, "an operand's own nodes"));
+      drawnote(group, x, y, "an operand's own nodes");
     } else if (chain.length === 0) {
-      group.append(make('text', { x, y: y + 25, class: 'note' }, 'empty (null)'));
+      drawnote(group, x, y, 'empty (null)');
     } else {
-      for (const [at, item] of chain.entries()) {
-        if (at > 0) {
-          group.append(arrow(x, x + gapwidth, y + 20, false));
-          x += gapwidth;
-        }
-        if (item.more) {
-          const more = make('g', { class: 'hidden', 'data-hidden': item.more });
-          more.append(make('rect', { x, y: y + 8, width: 70, height: 24, rx: 4 }));
-          more.append(make('text', { x: x + 35, y: y + 25 }, `${item.more} more`));
-          group.append(more);
-          x += 70;
-          continue;
-        }
-        const node = item.node;
-        if (at === 0 && key !== 'loose') gapzone(`before:${node.id}`, x - 20, y, 18);
-        const box = make('g', { class: 'node', 'data-id': node.id });
-        const choice = choices?.nodes.get(node.id);
-        if (choice) {
-          box.classList.add('choice');
-          box.dataset.choice = choice;
-        }
-        box.append(make('rect', { x, y, width: boxwidth, height: 40, rx: 4 }));
-        box.append(make('text', { x: x + 26, y: y + 25, class: 'coeff' }, node.coeff));
-        box.append(make('text', { x: x + 66, y: y + 25, class: 'expo' }, String(node.expo)));
-        box.append(make('line', { x1: x + 52, y1: y, x2: x + 52, y2: y + 40 }));
-        group.append(box);
-        const names = byid.get(node.id);
-        if (names) {
-          const pointer = make('g', { class: 'pointer', 'data-names': names.join(' ') });
-          pointer.append(make('text', { x: x + boxwidth / 2, y: y - 16, class: 'pointername' }, names.join(', ')));
-          pointer.append(make('line', { x1: x + boxwidth / 2, y1: y - 12, x2: x + boxwidth / 2, y2: y - 2, class: 'arrow', 'marker-end': 'url(#how-arrowhead)' }));
-          group.append(pointer);
-        }
-        x += boxwidth;
-        if (key !== 'loose') gapzone(`after:${node.id}`, x + 1, y, at === chain.length - 1 ? 40 : gapwidth - 2);
-      }
-      group.append(make('text', { x: x + 8, y: y + 25, class: 'endlabel' }, key === 'loose' ? '' : 'end'));
-      x += 40;
+      // The new node apart has no list to end, nor gaps to answer with.
+      const loose = key === 'loose';
+      x = drawrow(group, chain, { x, y, marker: 'how-arrowhead', names, choices: loose ? { nodes: choices?.nodes ?? new Map(), gaps: new Map() } : choices, ends: !loose }).end;
     }
     width = Math.max(width, x + 10);
-    group.append(...zones.splice(0));
     svg.append(group);
     y += laneheight;
   }
@@ -130,6 +107,9 @@ export class Panel {
     this.sentence = $('how-sentence');
     this.note = $('how-note');
     this.position = $('how-position');
+    this.ran = $('how-ran');
+    this.runsnext = $('how-runsnext');
+    this.struct = $('how-struct');
     this.controls = {
       previous: $('how-previous'),
       next: $('how-next'),
@@ -216,6 +196,7 @@ export class Panel {
     this.guesses = new Map();
     this.tally.textContent = '';
     this.asking.hidden = true;
+    this.showstruct();
     this.root.scrollIntoView?.({ block: 'nearest' });
     this.controls.next.focus();
     await this.go(0);
@@ -373,6 +354,61 @@ export class Panel {
     this.code.setAttribute('aria-label', `${fn} in polynomial.cpp, lines ${range.first} to ${range.last}`);
   }
 
+  // The node struct beside the code, once: it does not change.
+  async showstruct() {
+    if (this.struct.childElementCount) return;
+    let lines;
+    try {
+      lines = await loadstruct();
+    } catch {
+      this.struct.closest('figure').hidden = true;
+      return;
+    }
+    this.struct.replaceChildren(
+      ...lines.map(([number, text]) => {
+        const item = document.createElement('li');
+        item.value = number;
+        const code = document.createElement('code');
+        code.textContent = text;
+        item.append(code);
+        return item;
+      }),
+    );
+  }
+
+  // Marks the line just run and the one that runs next, says which they
+  // are, and keeps both in the code's view.
+  marklines(state, next) {
+    for (const item of this.code.querySelectorAll('[aria-current], [data-next]')) {
+      item.removeAttribute('aria-current');
+      delete item.dataset.next;
+    }
+    const ran = state.line ? this.code.querySelector(`li[data-line="${state.line}"]`) : null;
+    ran?.setAttribute('aria-current', 'step');
+    const nextline = next?.line ?? null;
+    const coming = nextline ? this.code.querySelector(`li[data-line="${nextline}"]`) : null;
+    if (coming) coming.dataset.next = '';
+    const where = (line, item) => `line ${line}${item ? '' : ` (in ${functionat(this.ranges, line) ?? 'the caller'})`}`;
+    this.ran.textContent = state.line ? `Just run: ${where(state.line, ran)}.` : 'Nothing has run yet.';
+    this.runsnext.textContent =
+      this.at >= this.total ? 'Runs next: nothing, the action is over.' : nextline ? `Runs next: ${where(nextline, coming)}.` : 'Runs next: the line after.';
+    reveal(this.code, coming);
+    reveal(this.code, ran);
+  }
+
+  // Keeps the node of the walk's cursor in the drawing's view.
+  revealcursor() {
+    const pointers = [...this.drawing.querySelectorAll('g.pointer')];
+    for (const name of cursors) {
+      const pointer = pointers.find((candidate) => candidate.dataset.names.split(' ').includes(name));
+      if (pointer) {
+        // With room for a box on either side: the node before and the next.
+        reveal(this.drawing.parentElement, pointer, 120);
+        return;
+      }
+    }
+  }
+
   // What the drawing shown is of, in words, for a picture of it: the step
   // and statement, the sentence, and the line of code just marked.
   caption() {
@@ -385,6 +421,7 @@ export class Panel {
   draw(state, choices = null) {
     const drawn = drawnstate(state, { lanes: this.lanes, term: this.term, kind: this.kind, last: state.number === this.total });
     drawstate(this.drawing, drawn, state.pointers, `The lists at statement ${state.number} of step ${this.step}`, choices);
+    this.revealcursor();
   }
 
   async go(to) {
@@ -398,12 +435,7 @@ export class Panel {
     const next = this.stateat(this.at + 1);
     const fn = state.fn ?? next?.fn ?? functionat(this.ranges, next?.line ?? 0) ?? 'insertnode';
     this.showsource(fn);
-    for (const item of this.code.querySelectorAll('[aria-current]')) item.removeAttribute('aria-current');
-    if (state.line) {
-      const item = this.code.querySelector(`li[data-line="${state.line}"]`);
-      item?.setAttribute('aria-current', 'step');
-      item?.scrollIntoView?.({ block: 'nearest' });
-    }
+    this.marklines(state, next);
     this.sentence.textContent = sentenceof(state, this);
     this.note.textContent = state.note ?? '';
     this.position.textContent = `Statement ${this.at.toLocaleString('en')} of ${this.total.toLocaleString('en')}`;

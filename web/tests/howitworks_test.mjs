@@ -429,3 +429,75 @@ describe('at any size', () => {
     await page.close();
   });
 });
+
+// Beside the code: the node struct as polynomial.hpp has it, a legend of the
+// line just run and the line that runs next, code that wraps, and the line
+// and the cursor's node kept in view as the panel moves.
+describe('beside the code', () => {
+  test('the struct, the line run and the next, and the cursor kept in view along a walk of a long list', async () => {
+    // Rising exponents go in front of the head; 5x^0 then walks all 30.
+    const lines = [];
+    for (let i = 1; i <= 30; i++) lines.push('1', `1 ${i}`);
+    lines.push('1', '5 0');
+    const { page, panel, position } = await showlast(lines);
+    const header = readFileSync(new URL('../../src/polynomial.hpp', import.meta.url), 'utf8').split('\n');
+    const first = header.findIndex((line) => line.startsWith('struct node {'));
+    const struct = panel.getByRole('list', { name: 'Each node, as polynomial.hpp declares it' });
+    assert.deepEqual(
+      await struct.locator('li').evaluateAll((items) => items.map((item) => [item.value, item.textContent])),
+      header.slice(first, header.indexOf('};', first) + 1).map((text, at) => [first + at + 1, text]),
+    );
+    // What the panel shows at the statement it is at, in view or not.
+    const shown = () =>
+      page.evaluate(() => {
+        const inside = (element, container) => {
+          if (!element) return null;
+          const box = element.getBoundingClientRect();
+          const view = container.getBoundingClientRect();
+          return box.left >= view.left && box.right <= view.right && box.top >= view.top && box.bottom <= view.bottom;
+        };
+        const code = document.getElementById('how-source');
+        const ran = code.querySelector('li[aria-current="step"]');
+        const next = code.querySelector('li[data-next]');
+        const cursor = document.querySelector('#how-lists g.pointer[data-names~="at"]');
+        return {
+          at: Number(document.getElementById('how-position').textContent.replaceAll(',', '').match(/\d+/)[0]),
+          ran: ran?.value ?? null,
+          next: next?.value ?? null,
+          legend: `${document.getElementById('how-ran').textContent} ${document.getElementById('how-runsnext').textContent}`,
+          ranseen: inside(ran, code),
+          cursorseen: cursor ? inside(cursor, cursor.closest('.drawing')) : null,
+          wraps: code.scrollWidth <= code.clientWidth,
+        };
+      });
+    const next = panel.getByRole('button', { name: 'Next step' });
+    let before = await shown();
+    assert.equal(before.at, 0);
+    assert.match(before.legend, /^Nothing has run yet\. Runs next: line \d+/);
+    let walked = 0;
+    while (!(await next.isDisabled())) {
+      await next.click();
+      await page.waitForFunction((at) => !document.getElementById('how-position').textContent.startsWith(`Statement ${at} `), before.at);
+      const now = await shown();
+      assert.equal(now.at, before.at + 1);
+      // The line marked next is the one that runs at the next statement.
+      if (before.next !== null) assert.equal(now.ran, before.next, `statement ${now.at}`);
+      if (now.ran !== null) {
+        assert.ok(now.legend.startsWith(`Just run: line ${now.ran}.`), now.legend);
+        assert.ok(now.ranseen, `statement ${now.at}: the line run is in view`);
+      }
+      if (now.next !== null) assert.match(now.legend, new RegExp(`Runs next: line ${now.next}\\.`));
+      assert.ok(now.wraps, `statement ${now.at}: no code line runs past the pane`);
+      if (now.cursorseen !== null) {
+        assert.ok(now.cursorseen, `statement ${now.at}: the cursor's node is in view`);
+        walked++;
+      }
+      before = now;
+    }
+    assert.ok(walked >= 30, `the cursor was drawn at ${walked} statements`);
+    assert.match(before.legend, /Runs next: nothing, the action is over\.$/);
+    assert.match(await position.textContent(), /^Statement (\d+) of \1$/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});

@@ -122,9 +122,9 @@ test('a long list is drawn at its ends and around the pointers, with what it lea
       item.node ? item.node.id : { more: item.more },
     );
   // Before anything joined: the first 50 only.
-  assert.deepEqual(drawn(0, {}), [1000, 1001, { more: 47 }, 1049]);
+  assert.deepEqual(drawn(0, {}), [1000, { more: 48 }, 1049]);
   // After step 100 (statement 101), 11 more have joined; `a` at 1020.
-  assert.deepEqual(drawn(101, { a: 1020 }), [1000, 1001, { more: 16 }, 1018, 1019, 1020, 1021, 1022, { more: 37 }, 1060]);
+  assert.deepEqual(drawn(101, { a: 1020 }), [1000, { more: 18 }, 1019, 1020, 1021, { more: 38 }, 1060]);
   assert.equal(lanes.head('sum', 0), 1000);
   assert.equal(lanes.after('sum', 1049, 0), null, 'the term after the last one joined');
   assert.equal(lanes.after('sum', 1049, 1), 1050);
