@@ -258,7 +258,7 @@ export class Panel {
     const to = this.at + 1;
     if (to > this.total) return;
     const target = this.stateat(to) ?? (await this.fetch(to));
-    const asked = this.controls.predict.checked ? question(target, this.stateat(to + 1), this.lines) : null;
+    const asked = this.controls.predict.checked ? question(target, this.lines) : null;
     if (!asked) {
       await this.go(to);
       return;
@@ -419,8 +419,8 @@ export class Panel {
     c.previous.disabled = this.at === 0;
     c.next.disabled = this.at >= this.total;
     c.end.disabled = c.next.disabled;
-    // At a call of insertnode from polyadd: step into it or over it.
-    const atcall = state.fn !== 'insertnode' && next?.fn === 'insertnode' && this.kind === 'sum';
+    // On the statement that calls insertnode: step into it or over it.
+    const atcall = state.event?.kind === 'calling';
     c.over.hidden = !atcall;
     c.into.hidden = !atcall;
     // A control that has just gone hands the focus on, so that it stays in
