@@ -67,8 +67,9 @@ const notes = {
 // order); a list only grows, and a term keeps its place among the others
 // once it is in, so a list at statement n is its terms after the action
 // that had joined it by then. `joins` says when each term the action linked
-// in joined (statement n is the state after the program's step n - 1), and
-// `grows` which list the action linked terms into, if any.
+// in joined (statement n is the state after the program's step n - 1; a
+// term another action of the same line linked in later, never), and `grows`
+// which list the action linked terms into, if any.
 // `orders` is { one, two, sum }: each a Uint32Array of ids, or 'shared'.
 export class Lanes {
   constructor(orders, joins, grows = null) {
@@ -78,11 +79,14 @@ export class Lanes {
     // in it: 0 for those there before the action. The others stand as
     // they are all along.
     this.joinat = {};
-    const order = orders[grows];
-    if (order && order !== 'shared') {
+    // Any list may hold a term a later action of the line linked in.
+    const later = [...this.joins.values()].some((number) => number === 0xffffffff);
+    for (const key of later ? ['one', 'two', 'sum'] : [grows]) {
+      const order = orders[key];
+      if (!order || order === 'shared') continue;
       const joinat = new Float64Array(order.length);
       order.forEach((id, at) => (joinat[at] = this.joins.has(id) ? this.joins.get(id) + 1 : 0));
-      this.joinat[grows] = joinat;
+      this.joinat[key] = joinat;
     }
     this.indexes = {};
   }

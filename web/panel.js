@@ -195,14 +195,16 @@ export class Panel {
     return !this.root.hidden;
   }
 
-  async open(entries, step, kind, opener) {
+  // `part` is which of the actions the step's line answers (0 the first).
+  async open(entries, step, kind, opener, part = 0) {
     this.pause();
     this.opener = opener;
     this.entries = entries.slice(0, step);
     this.step = step;
     this.kind = kind;
+    this.part = part;
     this.root.hidden = false;
-    this.heading.textContent = `Step ${step}: ${{ insert: 'a term entered', sum: 'the sum', list: 'a listing' }[kind]}`;
+    this.heading.textContent = `Step ${step}${part ? `, action ${part + 1}` : ''}: ${{ insert: 'a term entered', sum: 'the sum', list: 'a listing' }[kind]}`;
     this.sentence.textContent = 'Playing the step again with the program reporting…';
     this.ticket = (this.ticket ?? 0) + 1;
     this.stretches = [];
@@ -229,7 +231,7 @@ export class Panel {
     const ticket = this.ticket;
     const release = this.hold();
     try {
-      const played = await replay(this.compiled, this.entries, this.step, this.kind, first);
+      const played = await replay(this.compiled, this.entries, this.step, this.kind, first, this.part);
       if (ticket === this.ticket) Object.assign(this, played);
     } finally {
       release();

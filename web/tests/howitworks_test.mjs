@@ -126,6 +126,46 @@ describe('how it works', () => {
   }
 });
 
+// `3 4 2 4` answers two actions: a term entered into polynomial two, then
+// polynomial two listed. Each has its Show how, played from its own state.
+describe('a line of two actions', () => {
+  test('each action of the line is shown on its own, from its own state', async () => {
+    const page = await openpage(browser().context, server().url);
+    for (const line of ['1 5 3', '3 4 2 4']) await typeline(page, line);
+    const panel = page.getByRole('region', { name: 'How it works' });
+    const next = panel.getByRole('button', { name: 'Next step' });
+    const open = async (name) => {
+      await page.getByRole('button', { name: `Show how step 2 works: ${name}` }).click();
+      await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+      const states = [];
+      for (;;) {
+        states.push({ kind: await page.locator('#how-position').getAttribute('data-kind'), lists: await panellists(page) });
+        if (await next.isDisabled()) return states;
+        await next.click();
+      }
+    };
+    const entered = await open('the term entered');
+    assert.match(await page.locator('#how-title').textContent(), /^Step 2: a term entered/);
+    assert.ok(!entered.some((state) => state.kind === 'listed'), 'no step of the listing');
+    assert.deepEqual(entered[0].lists.two, [], 'polynomial two is empty before');
+    assert.deepEqual(entered.at(-1).lists.two, ['4x^2']);
+    assert.equal(entered.at(-1).lists.loose, undefined);
+    await panel.getByRole('button', { name: 'Close' }).click();
+
+    const listed = await open('the listing');
+    assert.match(await page.locator('#how-title').textContent(), /^Step 2, action 2: a listing/);
+    assert.ok(!listed.some((state) => state.kind === 'allocated'), 'no step of the insertion');
+    assert.ok(listed.some((state) => state.kind === 'listed'));
+    for (const state of listed) {
+      assert.deepEqual(state.lists.two, ['4x^2'], 'in the list from the start');
+      assert.equal(state.lists.loose, undefined, 'and never apart');
+    }
+    await panel.getByRole('button', { name: 'Close' }).click();
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 // With Predict on, the panel asks at each comparison that decides the way,
 // then shows the program's step and whether the guess was right. The
 // guesses are given in the order the questions come; `right` says which

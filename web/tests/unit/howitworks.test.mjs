@@ -269,3 +269,14 @@ test('a stretch works a state out from the nearest point it kept, and a stretch 
   assert.deepEqual(alone.map((state) => state.pointers), [{ at: 100 }, { at: 100, term: 300 }, { at: 100, term: 300 }]);
   assert.equal(new Stretch({ events, kind: 'insert', ranges }).state(events.length + 1), null);
 });
+
+// `2 1 7 2` after 5x^3: a listing, then a term entered. The listing's Lanes
+// hold the lists after the line, with 7x^2 joined after all its steps.
+test('a term a later action of the line links in is drawn in no statement of the earlier one', () => {
+  held.set(300, seven);
+  const lanes = new Lanes({ one: Uint32Array.of(100, 300), two: empty, sum: empty }, new Map([[300, 0xffffffff]]), null);
+  for (const number of [0, 3, 1000]) {
+    assert.deepEqual(listof({ number, pointers: {}, newterm: null }, lanes), ['5x^3'], `statement ${number}`);
+  }
+  assert.equal(lanes.after('one', 100, 1000), null);
+});
