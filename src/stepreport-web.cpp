@@ -34,6 +34,23 @@ std::uint32_t joincount = 0;
 std::uint32_t joinroom = 0;
 bool joinslost = false;
 
+// A new head joins its list when the caller stores what insertnode returned:
+// polyadd's `result = insertnode(...)`, or, for the menu, whose store is not
+// reported, the return itself.
+const node* newhead = nullptr;
+bool fromsum = false;  // insertnode was called by polyadd
+
+// A line may answer several actions (`3 4 2 4`: a term entered, then a
+// listing); only the steps of the one asked for are counted and kept. Each
+// starts with a call the menu makes, one not announced by polyadd's
+// `calling`, but for the listing of a sum, which the menu calls as polyadd
+// returns to it. A term a later action links in is kept as joining after
+// every step of this one.
+std::uint32_t wanted = 0;   // from 0
+std::uint32_t started = 0;  // actions the line has started
+step previous = step::listed;
+bool sumreturned = false;  // the step before was polyadd's return to the menu
+
 // Grown by hand with new (std::nothrow), not a vector: when memory runs out,
 // the join log gives up (and says so), not the program.
 void keepjoin(std::uint32_t number, const node* term) {
@@ -62,24 +79,41 @@ bool recording = false;
 
 void record(step kind, const node* subject, const steppointers& pointers, bool holds,
             unsigned line) {
-  const std::uint32_t number = total;
-  if (total != std::numeric_limits<std::uint32_t>::max()) ++total;
+  if (kind == step::called && previous != step::calling && !sumreturned) ++started;
+  sumreturned = kind == step::returned &&
+                (pointers.result.given || pointers.first.given || pointers.second.given);
+  previous = kind;
+  if (started <= wanted) return;  // an earlier action's: there before this one
+  const bool counted = started == wanted + 1;
+  const std::uint32_t number = counted ? total : std::numeric_limits<std::uint32_t>::max();
+  if (counted && total != std::numeric_limits<std::uint32_t>::max()) ++total;
   if (kind == step::linked) {
-    // The term this link puts into its list: a new head, or the term it
-    // has just made the next of `at`.
-    if (pointers.head.given) keepjoin(number, subject);
+    // The term this link puts into its list: the term it has just made the
+    // next of `at`; a new head only once the caller has it.
+    if (pointers.head.given) newhead = subject;
     if (pointers.at.given && subject == pointers.at.to) keepjoin(number, subject->next);
   }
+  if (kind == step::calling) fromsum = true;
+  if (newhead != nullptr && ((kind == step::returned && !fromsum) || kind == step::added)) {
+    keepjoin(number, newhead);
+    newhead = nullptr;
+  }
+  if (kind == step::added) fromsum = false;
+  if (!counted) return;
   stepevent& event = latest[number % capacity];
   event = stepevent{};
   event.kind = static_cast<std::uint8_t>(kind);
   event.line = static_cast<std::uint16_t>(line);
   event.holds = holds ? 1 : 0;
+  event.part = pointers.part;
   if (subject != nullptr) {
     event.subject = address(subject);
     event.next = address(subject->next);
     event.coeff = subject->coeff;
     event.expo = subject->expo;
+  } else {
+    event.coeff = pointers.coeff;
+    event.expo = pointers.expo;
   }
   const stepref* const named[] = {&pointers.first, &pointers.second, &pointers.result,
                                   &pointers.a,     &pointers.b,      &pointers.head,
@@ -100,7 +134,8 @@ static_assert(sizeof(stepevent) == 64);
 static_assert(offsetof(stepevent, subject) == 8 && offsetof(stepevent, next) == 12);
 static_assert(offsetof(stepevent, expo) == 16 && offsetof(stepevent, line) == 20);
 static_assert(offsetof(stepevent, kind) == 22 && offsetof(stepevent, holds) == 23);
-static_assert(offsetof(stepevent, given) == 24 && offsetof(stepevent, pointers) == 28);
+static_assert(offsetof(stepevent, given) == 24 && offsetof(stepevent, part) == 26);
+static_assert(offsetof(stepevent, pointers) == 28);
 static_assert(sizeof(stepjoin) == 8 && offsetof(stepjoin, term) == 4);
 // The page reads the terms themselves too, by their addresses.
 static_assert(sizeof(node) == 16 && offsetof(node, expo) == 8 && offsetof(node, next) == 12);
@@ -108,7 +143,7 @@ static_assert(sizeof(node) == 16 && offsetof(node, expo) == 8 && offsetof(node, 
 
 extern "C" {
 
-bool polyadd_steps_start(std::uint32_t from) {
+bool polyadd_steps_start(std::uint32_t from, std::uint32_t action) {
   if (events == nullptr) events = new (std::nothrow) stepevent[capacity];
   if (latest == nullptr) latest = new (std::nothrow) stepevent[capacity];
   if (events == nullptr || latest == nullptr) return false;
@@ -117,6 +152,12 @@ bool polyadd_steps_start(std::uint32_t from) {
   first = from;
   joincount = 0;
   joinslost = false;
+  newhead = nullptr;
+  fromsum = false;
+  wanted = action;
+  started = 0;
+  previous = step::listed;
+  sumreturned = false;
   stepreport::recording = true;
   return true;
 }

@@ -4,7 +4,11 @@
 // variables of its statement:
 //
 //   at = at->next; seen(step::moved, {.at = at});
-//   while (... && compared(at->next->expo > expo, {.at = at})) {
+//   while (compared(at->next != nullptr, {.at = at, .part = 1}) && ...) {
+//   return returned(term, {.term = term});
+//
+// Each part of a condition is reported as it is tested, so that the page can
+// say which part of an `&&` or `||` decided.
 //
 // Only the page's build and tests/steps_test.cpp compile it, and record the
 // steps (stepreport-web.cpp); every other build compiles polynomial.cpp,
@@ -17,14 +21,17 @@
 
 // What a step did.
 enum class step : std::uint8_t {
-  compared,   // two exponents compared, or an operand tested for none
-  moved,      // a pointer variable now points at another term, or at none
+  compared,   // a condition, or one part of it, tested: exponents, or a pointer for none
+  moved,      // a pointer variable set: to another term, or to none
   allocated,  // a term made for the new term, or none when memory ran out
   nomemory,   // the insertion gives up for want of memory
   linked,     // the `next` of a term set
   placed,     // *from set: where the next insertion may start
   added,      // polyadd's result after one more term
   listed,     // a term written to the listing, or the empty listing
+  calling,    // polyadd about to call insertnode, with the term it passes
+  called,     // a function entered, with its parameters
+  returned,   // a function returning: the subject is the value it returns
 };
 
 // A pointer variable as a step reports it. `from` in insertnode points at the
@@ -38,9 +45,14 @@ struct stepref {
 };
 
 // The pointer variables of the three functions, by their names in the code;
-// a step names those of its statement.
+// a step names those of its statement. `part` is the part of a condition
+// tested (1 for the left of `&&` or `||`, 2 for the right; 0 for all of it);
+// `coeff` and `expo` are the term a call passes, for a step with no subject.
 struct steppointers {
   stepref first{}, second{}, result{}, a{}, b{}, head{}, at{}, term{}, from{};
+  std::uint8_t part = 0;
+  std::int64_t coeff = 0;
+  std::int32_t expo = 0;
 };
 
 #if !defined(__EMSCRIPTEN__) && !defined(POLYADD_STEPS)
@@ -66,6 +78,7 @@ struct stepevent {
   std::uint8_t kind;           // a step
   std::uint8_t holds;          // a comparison's outcome
   std::uint16_t given;         // bit i: the statement names pointers[i]
+  std::uint8_t part;           // of a condition (steppointers)
   std::uintptr_t pointers[9];  // first, second, result, a, b, head, at, term, from
 };
 
@@ -80,9 +93,10 @@ struct stepjoin {
 // from the step numbered `first` on, and the rest are only counted; the last
 // steps of the action are kept besides, in a second buffer of that size.
 extern "C" {
-// Turns recording on, from the action's step `first` (0 is its first step).
+// Turns recording on, from step `first` (0 is its first step) of the line's
+// action numbered `action` (0 is its first), for a line that answers several.
 // False when there is no memory for the buffer.
-bool polyadd_steps_start(std::uint32_t first);
+bool polyadd_steps_start(std::uint32_t first, std::uint32_t action);
 const stepevent* polyadd_steps_events();
 std::uint32_t polyadd_steps_count();  // steps in the buffer
 std::uint32_t polyadd_steps_total();  // steps since the start, kept or not
@@ -118,4 +132,17 @@ inline bool compared(bool holds, const steppointers& pointers, unsigned line = _
 inline bool compared(bool holds, unsigned line = __builtin_LINE()) {
   if (stepreport::recording) stepreport::record(step::compared, nullptr, {}, holds, line);
   return holds;
+}
+
+// A pointer set where no statement follows to report it, as in a `for`.
+template <class pointer>
+inline pointer moved(pointer to, const steppointers& pointers, unsigned line = __builtin_LINE()) {
+  if (stepreport::recording) stepreport::record(step::moved, nullptr, pointers, false, line);
+  return to;
+}
+
+// The value a function returns, reported before it returns.
+inline node* returned(node* value, const steppointers& pointers, unsigned line = __builtin_LINE()) {
+  if (stepreport::recording) stepreport::record(step::returned, value, pointers, false, line);
+  return value;
 }

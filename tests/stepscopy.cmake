@@ -1,7 +1,8 @@
 # Usage: cmake -DCOPY=src/polynomial-steps.cpp -DORIGINAL=src/polynomial.cpp -P stepscopy.cmake
 # Passes when the copy that reports the steps for the page is the original
 # line for line once its reports are taken out: its head up to `#line 1`,
-# each appended ` seen(...);` and each `compared(...)` around a condition.
+# each ` seen(...);` and each `compared(...)`, `moved(...)` or `returned(...)`
+# around a condition or a value.
 # Then every report names the original's line. Otherwise shows the first
 # line that differs.
 cmake_minimum_required(VERSION 3.25)
@@ -17,7 +18,7 @@ math(EXPR head "${head} + 9")
 string(SUBSTRING "${copy}" ${head} -1 copy)
 
 string(REGEX REPLACE " seen\\([^;\n]*\\);" "" bare "${copy}")
-string(REGEX REPLACE "compared\\(([^(),\n]*)(, {[^}\n]*})?\\)" "\\1" bare "${bare}")
+string(REGEX REPLACE "(compared|moved|returned)\\(([^(),\n]*)(, {[^}\n]*})?\\)" "\\2" bare "${bare}")
 
 if(bare STREQUAL original)
   message(STATUS "${COPY} without its reports is ${ORIGINAL}")

@@ -60,14 +60,23 @@ export class Answered {
   }
 }
 
-// What the `step`-th line did, as the session keeps it: { prompts, action }
-// (action as howitworks.js's actionof names it, or null), read from `run`'s
-// transcript; null when the run has not read that line.
+// The actions of what a line wrote, in order, as howitworks.js's actionof
+// names them: a line may answer several (`3 4 2 4` enters a term, then lists
+// polynomial two), each ended by the menu's prompt for the next choice.
+export function actionsof(written) {
+  return written.split(/Enter Your Choice :/).map(actionof).filter(Boolean);
+}
+
+// What the `step`-th line did, as the session keeps it: { prompts, action,
+// actions } (`actions` as actionsof gives them, `action` the first, or
+// null), read from `run`'s transcript; null when the run has not read that
+// line.
 const answeredof = new WeakMap();
 export function stepfacts(run, step) {
   if (!answeredof.has(run)) answeredof.set(run, new Answered());
   const answered = answeredof.get(run);
   const prompts = answered.prompts(step, run.transcript);
   if (prompts === null) return null;
-  return { prompts, action: actionof(answered.written(step, run.transcript)) };
+  const actions = actionsof(answered.written(step, run.transcript));
+  return { prompts, action: actions[0] ?? null, actions };
 }

@@ -37,6 +37,17 @@ export function functionat(ranges, line) {
 
 const termtext = (term) => (term ? `${term.coeff}x^${term.expo}` : 'nothing');
 
+// The part of the condition on line `text` that a comparison tested: all of
+// it (`part` 0), or the left (1) or right (2) of its && or ||. For a `for`,
+// the condition between its semicolons.
+export function conditionof(text, part = 0) {
+  const found = text.match(/\b(?:if|while) \((.*)\) |\bfor \([^;]*; ([^;]*);/);
+  const condition = found ? (found[1] ?? found[2]) : '';
+  if (part === 0) return condition;
+  const split = condition.match(/^(.*) (?:&&|\|\|) (.*)$/);
+  return split ? split[part === 1 ? 1 : 2] : condition;
+}
+
 // A note on each variable the first time it matters, by function.
 const notes = {
   'insertnode:head': 'head is the first node of the list the term goes into; null for an empty list.',
@@ -57,8 +68,9 @@ const notes = {
 // order); a list only grows, and a term keeps its place among the others
 // once it is in, so a list at statement n is its terms after the action
 // that had joined it by then. `joins` says when each term the action linked
-// in joined (statement n is the state after the program's step n - 1), and
-// `grows` which list the action linked terms into, if any.
+// in joined (statement n is the state after the program's step n - 1; a
+// term another action of the same line linked in later, never), and `grows`
+// which list the action linked terms into, if any.
 // `orders` is { one, two, sum }: each a Uint32Array of ids, or 'shared'.
 export class Lanes {
   constructor(orders, joins, grows = null) {
@@ -68,11 +80,14 @@ export class Lanes {
     // in it: 0 for those there before the action. The others stand as
     // they are all along.
     this.joinat = {};
-    const order = orders[grows];
-    if (order && order !== 'shared') {
+    // Any list may hold a term a later action of the line linked in.
+    const later = [...this.joins.values()].some((number) => number === 0xffffffff);
+    for (const key of later ? ['one', 'two', 'sum'] : [grows]) {
+      const order = orders[key];
+      if (!order || order === 'shared') continue;
       const joinat = new Float64Array(order.length);
       order.forEach((id, at) => (joinat[at] = this.joins.has(id) ? this.joins.get(id) + 1 : 0));
-      this.joinat[grows] = joinat;
+      this.joinat[key] = joinat;
     }
     this.indexes = {};
   }
@@ -153,19 +168,27 @@ function beginning(carry) {
     : { pointers: {}, fn: null, newterm: null, noted: new Set() };
 }
 
+// insertnode's own variables; polyadd's stay while it runs below it.
+const insertnodes = ['head', 'at', 'term'];
+
 // Moves `walk` over one event; returns the note the event brings, if any.
+// A function's variables go when it returns, and a call starts with those
+// the program reports it was given.
 function over(walk, event, ranges) {
   const was = walk.fn;
   walk.fn = functionat(ranges, event.line);
-  if (walk.fn === 'insertnode' && was !== 'insertnode') {
-    // A new call: its own variables.
-    for (const name of ['head', 'at', 'term']) delete walk.pointers[name];
+  if (was === 'insertnode' && walk.fn !== 'insertnode') {
+    for (const name of insertnodes) delete walk.pointers[name];
+  }
+  if (event.kind === 'called') {
+    if (walk.fn === 'insertnode') for (const name of insertnodes) delete walk.pointers[name];
+    else walk.pointers = {};
   }
   Object.assign(walk.pointers, event.pointers);
   if (event.kind === 'allocated') walk.newterm = event.subject?.id ?? null;
   const names = Object.keys(event.pointers);
   if (event.kind === 'allocated') names.push('store', 'term');
-  if (event.kind === 'compared' && walk.fn === 'insertnode') names.push('head');
+  if (event.kind === 'called' && walk.fn === 'insertnode') names.push('head');
   for (const name of names) {
     const key = `${walk.fn}:${name}`;
     if (notes[key] && !walk.noted.has(key)) {
@@ -251,44 +274,36 @@ export function sentenceof(state, { kind, lines, term, lanes, target = null }) {
         : 'No memory was left for a new node.';
       break;
     case 'nomemory':
-      sentence = 'With no node to link, the list is handed back as it was.';
+      sentence = 'With no node to link, OVERFLOW is written, and the list is left as it was.';
       break;
     case 'compared':
-      if (/\bfirst == nullptr/.test(text)) {
-        sentence = event.holds
-          ? 'first is null: polynomial one is empty, so the sum is polynomial two itself, its own nodes.'
-          : 'first is not null: polynomial one has terms.';
-      } else if (/\bsecond == nullptr/.test(text)) {
-        sentence = event.holds
-          ? 'second is null: polynomial two is empty, so the sum is polynomial one itself, its own nodes.'
-          : 'second is not null: polynomial two has terms too, so they are merged.';
-      } else if (fn === 'insertnode' && !('at' in event.pointers)) {
-        const headterm = get(lane ? lanes.head(lane, number - 1) : null);
-        sentence = event.holds
-          ? `The head's exponent ${headterm?.expo ?? '?'} is less than ${newexpo}: the new term goes in front of the head.`
-          : `The head's exponent ${headterm?.expo ?? '?'} is not less than ${newexpo}: the new term goes somewhere behind the head.`;
-      } else if (fn === 'insertnode') {
-        const after = get(lane ? lanes.after(lane, event.pointers.at, number - 1) : null);
-        sentence = event.holds
-          ? `Exponent ${after?.expo} is greater than ${newexpo}: the cursor moves on to ${termtext(after)}.`
-          : `Exponent ${after?.expo} is not greater than ${newexpo}: the new term goes in right behind ${termtext(get(event.pointers.at))}.`;
+      sentence = decision(event, { fn, text, get, newexpo, lanes, lane, number });
+      break;
+    case 'calling': {
+      const result = get(event.pointers.result);
+      sentence = `polyadd calls insertnode with result and the term ${event.coeff}x^${event.expo}: ${result ? `the sum so far starts at ${termtext(result)}` : 'result is null, the sum is still empty'}.`;
+      break;
+    }
+    case 'called':
+      if (fn === 'insertnode') {
+        const head = get(event.pointers.head);
+        sentence = `insertnode starts with coeff ${event.coeff}, expo ${event.expo} and head ${head ? `at ${termtext(head)}` : 'null: the list is empty'}.`;
+      } else if (fn === 'polyadd') {
+        sentence = 'polyadd starts: first is polynomial one\'s head, second polynomial two\'s, and result is null.';
       } else {
-        const a = get(event.pointers.a);
-        const b = get(event.pointers.b);
-        if (/->expo ==/.test(text)) {
-          sentence = event.holds
-            ? `Both exponents are ${a?.expo}: one term with the coefficients added, ${a?.coeff} + ${b?.coeff}, goes into the sum.`
-            : `Exponents ${a?.expo} and ${b?.expo} differ.`;
-        } else {
-          sentence = event.holds
-            ? `Exponent ${a?.expo} is greater than ${b?.expo}: a's term ${termtext(a)} goes into the sum.`
-            : `Exponent ${a?.expo} is less than ${b?.expo}: b's term ${termtext(b)} goes into the sum.`;
-        }
+        const head = get(event.pointers.head);
+        sentence = `traverse starts with head ${head ? `at ${termtext(head)}` : 'null'}.`;
       }
+      break;
+    case 'returned':
+      sentence = returning(event, { fn, kind, target, get });
       break;
     case 'moved': {
       const [name, id] = Object.entries(event.pointers)[0] ?? ['?', null];
-      sentence = id ? `${name} now points at ${termtext(get(id))}.` : `${name} is null: it has passed the last node.`;
+      // A declaration gives a variable its first value; a `for` sets its own.
+      const declared = new RegExp(`\\*\\s*${name} = `).test(text);
+      if (declared) sentence = id ? `${name} starts at ${termtext(get(id))}.` : `${name} starts null: nothing to point at yet.`;
+      else sentence = id ? `${name} now points at ${termtext(get(id))}.` : `${name} is null: it has passed the last node.`;
       break;
     }
     case 'linked': {
@@ -302,7 +317,7 @@ export function sentenceof(state, { kind, lines, term, lanes, target = null }) {
         : 'The term is in place.';
       break;
     case 'added':
-      sentence = `insertnode returns to polyadd, and result is the sum so far, from ${termtext(event.subject)}.`;
+      sentence = `result now holds what insertnode returned: the sum so far starts at ${termtext(event.subject)}.`;
       break;
     case 'listed':
       sentence = event.subject ? `${termtext(event.subject)} is written to the listing.` : 'The list is empty: the listing says so.';
@@ -313,17 +328,105 @@ export function sentenceof(state, { kind, lines, term, lanes, target = null }) {
   return sentence;
 }
 
+// What a comparison found, naming the part of its condition that decided.
+function decision(event, { fn, text, get, newexpo, lanes, lane, number }) {
+  const tested = conditionof(text, event.part);
+  const holds = event.holds;
+  const at = get(event.pointers.at);
+  const a = get(event.pointers.a);
+  const b = get(event.pointers.b);
+  const term = get(event.pointers.term);
+  const operand = (name, list) =>
+    event.part === 0
+      ? holds
+        ? `${name} is not null: what is left of polynomial ${list}, ${termtext(get(event.pointers[name]))}, goes into the sum as it is.`
+        : `${name} is null: nothing is left of polynomial ${list}.`
+      : holds
+        ? `${name} is not null: polynomial ${list} still has ${termtext(get(event.pointers[name]))}${event.part === 1 ? ', so the right of the && decides' : ', so both have terms and their exponents are compared'}.`
+        : `${name} is null: polynomial ${list} has run out, so the merge ends${event.part === 1 ? ' and b is not tested' : ''}.`;
+  switch (`${fn}:${tested}`) {
+    case 'insertnode:term == nullptr':
+      return holds ? 'term is null: no memory was left for a node, so the insertion gives up.' : 'term is not null: the node was made.';
+    case 'insertnode:head == nullptr':
+      return holds
+        ? 'head is null: the list is empty, so the new term becomes its only node (the right of the || is not tested).'
+        : 'head is not null: the list has terms, so the right of the || decides.';
+    case 'insertnode:head->expo < expo': {
+      const head = get(event.pointers.head) ?? get(lane ? lanes.head(lane, number - 1) : null);
+      return holds
+        ? `The head's exponent ${head?.expo ?? '?'} is less than ${newexpo}: the new term goes in front of the head.`
+        : `The head's exponent ${head?.expo ?? '?'} is not less than ${newexpo}: the new term goes somewhere behind the head.`;
+    }
+    case 'insertnode:at->next != nullptr':
+      return holds
+        ? `at->next is not null: a term follows ${termtext(at)}, so its exponent decides.`
+        : `at->next is null: the walk stops at the last term, ${termtext(at)}, and the new term goes in at the end.`;
+    case 'insertnode:at->next->expo > expo': {
+      const after = get(lane ? lanes.after(lane, event.pointers.at, number - 1) : null);
+      return holds
+        ? `Exponent ${after?.expo} is greater than ${newexpo}: the cursor moves on to ${termtext(after)}.`
+        : `Exponent ${after?.expo} is not greater than ${newexpo}: the new term goes in right behind ${termtext(at)}.`;
+    }
+    case 'insertnode:from != nullptr':
+      return holds ? "from is given: the caller's note of where this insertion went is updated." : 'from is null: there is no note to update.';
+    case 'polyadd:first == nullptr':
+      return holds
+        ? 'first is null: polynomial one is empty, so the sum is polynomial two itself, its own nodes.'
+        : 'first is not null: polynomial one has terms.';
+    case 'polyadd:second == nullptr':
+      return holds
+        ? 'second is null: polynomial two is empty, so the sum is polynomial one itself, its own nodes.'
+        : 'second is not null: polynomial two has terms too, so they are merged.';
+    case 'polyadd:a != nullptr':
+      return operand('a', 'one');
+    case 'polyadd:b != nullptr':
+      return operand('b', 'two');
+    case 'polyadd:a->expo == b->expo':
+      return holds
+        ? `Both exponents are ${a?.expo}: one term with the coefficients added, ${a?.coeff} + ${b?.coeff}, goes into the sum.`
+        : `Exponents ${a?.expo} and ${b?.expo} differ, so the greater goes in first.`;
+    case 'polyadd:a->expo > b->expo':
+      return holds
+        ? `Exponent ${a?.expo} is greater than ${b?.expo}: a's term ${termtext(a)} goes into the sum.`
+        : `Exponent ${a?.expo} is less than ${b?.expo}: b's term ${termtext(b)} goes into the sum.`;
+    case 'traverse:head == nullptr':
+      return holds ? 'head is null: the list is empty, and the listing says so.' : 'head is not null: the list has terms to write.';
+    case 'traverse:term != nullptr':
+      return holds ? `term is not null: ${termtext(term)} is written next.` : 'term is null: it has passed the last node, and the listing ends.';
+    default:
+      return `${tested} is ${holds ? 'true' : 'false'}.`;
+  }
+}
+
+// What a return hands back, and the caller's variable that receives it.
+function returning(event, { fn, kind, target, get }) {
+  const [name] = Object.keys(event.pointers);
+  const value = event.subject ? termtext(event.subject) : 'null';
+  if (fn === 'insertnode') {
+    const joins = name === 'term' ? ', the new node, which heads the list from now on' : ', the list\'s head as it was';
+    if (kind === 'sum') return `insertnode returns ${name} (${value})${joins}; polyadd stores it in result.`;
+    const list = { one: 'polynomial one', two: 'polynomial two' }[target] ?? 'its polynomial';
+    return `insertnode returns ${name} (${value})${joins}; the menu stores it as the head of ${list}.`;
+  }
+  if (fn === 'polyadd') {
+    const own = { first: ': polynomial one\'s own nodes', second: ': polynomial two\'s own nodes' }[name] ?? '';
+    return `polyadd returns ${name} (${event.subject ? `from ${value}` : 'null'})${own}; the menu keeps it as the sum and lists it.`;
+  }
+  return `${fn} returns.`;
+}
+
 // The lists at a state, to draw: { lists: { key: 'shared' | [item] }, loose }
 // with each item { node } (as `term` gives it) or { more }, and `loose` the
-// new term made and not yet linked in, if any. `last` says whether this is
-// the action's last statement: the sum of an empty operand is that
-// operand's own list only once polyadd has returned it.
+// new term made and not yet linked in, if any. The sum of an empty operand
+// is that operand's own list once polyadd returns it, and while traverse
+// walks it; `last` says whether this is the action's last statement.
 export function drawnstate(state, { lanes, term, kind, last }) {
   const named = new Set(Object.values(state.pointers).filter(Boolean));
   const lists = {};
   for (const key of ['one', 'two', 'sum']) {
     let items = lanes.drawn(key, state.number, named);
-    if (items === 'shared' && key === 'sum' && kind === 'sum' && !last) items = [];
+    const returned = state.fn === 'traverse' || (state.fn === 'polyadd' && state.event?.kind === 'returned');
+    if (items === 'shared' && key === 'sum' && kind === 'sum' && !last && !returned) items = [];
     lists[key] = items === 'shared' ? items : items.map((item) => (item.id ? { node: term(item.id) } : item));
   }
   const loose = state.newterm && !lanes.joined(state.newterm, state.number) ? [{ node: term(state.newterm) }] : [];

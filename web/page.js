@@ -327,9 +327,9 @@ function replace(change, what) {
 
 // --- wiring -------------------------------------------------------------------
 
-async function showhow(step, action, opener = () => ui.steps.querySelector(`button[data-how="${step}"]`)) {
+async function showhow(step, action, opener = () => ui.steps.querySelector(`button[data-how="${step}"]`), part = 0) {
   try {
-    await panel.open(session.entries, step, action, opener);
+    await panel.open(session.entries, step, action, opener, part);
   } catch (error) {
     say(`Show how did not work: ${error.message ?? error}`, true);
   }
@@ -521,7 +521,8 @@ async function main() {
   consoleview = new ConsoleView(ui.console, ui.transcript);
   steplist = new StepList(ui.steps, session, {
     go: (step) => move({ type: 'go', step }),
-    showhow: (step, action) => showhow(step, action),
+    showhow: (step, action, part) =>
+      showhow(step, action, () => ui.steps.querySelector(`button[data-how="${step}"][data-part="${part}"]`), part),
   });
   links = new LinkFlow({
     session,

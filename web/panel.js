@@ -175,14 +175,16 @@ export class Panel {
     return !this.root.hidden;
   }
 
-  async open(entries, step, kind, opener) {
+  // `part` is which of the actions the step's line answers (0 the first).
+  async open(entries, step, kind, opener, part = 0) {
     this.pause();
     this.opener = opener;
     this.entries = entries.slice(0, step);
     this.step = step;
     this.kind = kind;
+    this.part = part;
     this.root.hidden = false;
-    this.heading.textContent = `Step ${step}: ${{ insert: 'a term entered', sum: 'the sum', list: 'a listing' }[kind]}`;
+    this.heading.textContent = `Step ${step}${part ? `, action ${part + 1}` : ''}: ${{ insert: 'a term entered', sum: 'the sum', list: 'a listing' }[kind]}`;
     this.sentence.textContent = 'Playing the step again with the program reporting…';
     this.ticket = (this.ticket ?? 0) + 1;
     this.stretches = [];
@@ -210,7 +212,7 @@ export class Panel {
     const ticket = this.ticket;
     const release = this.hold();
     try {
-      const played = await replay(this.compiled, this.entries, this.step, this.kind, first);
+      const played = await replay(this.compiled, this.entries, this.step, this.kind, first, this.part);
       if (ticket === this.ticket) Object.assign(this, played);
     } finally {
       release();
@@ -239,7 +241,7 @@ export class Panel {
     const to = this.at + 1;
     if (to > this.total) return;
     const target = this.stateat(to) ?? (await this.fetch(to));
-    const asked = this.controls.predict.checked ? question(target, this.stateat(to + 1), this.lines) : null;
+    const asked = this.controls.predict.checked ? question(target, this.lines) : null;
     if (!asked) {
       await this.go(to);
       return;
@@ -451,8 +453,8 @@ export class Panel {
     c.previous.disabled = this.at === 0;
     c.next.disabled = this.at >= this.total;
     c.end.disabled = c.next.disabled;
-    // At a call of insertnode from polyadd: step into it or over it.
-    const atcall = state.fn !== 'insertnode' && next?.fn === 'insertnode' && this.kind === 'sum';
+    // On the statement that calls insertnode: step into it or over it.
+    const atcall = state.event?.kind === 'calling';
     c.over.hidden = !atcall;
     c.into.hidden = !atcall;
     // A control that has just gone hands the focus on, so that it stays in

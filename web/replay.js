@@ -17,18 +17,19 @@ async function loadsource() {
 }
 
 // Plays step `step` of `entries` again in a run of its own, with the
-// steps recorded from step number `first` of the action on. The run is
+// steps recorded from step number `first` of the action on: the line's
+// action numbered `part` (0 the first), when it answers several. The run is
 // brought to the step before at once, as a file piped in would be, since
 // nothing of what it writes on the way is shown. Resolves to what the panel
 // shows of the action: its states from `first` on and its last states, the
 // lists (Lanes) and the terms as the program holds them.
-export async function replay(compiled, entries, step, kind, first = 0) {
+export async function replay(compiled, entries, step, kind, first = 0, part = 0) {
   const { lines, ranges } = await loadsource();
   const run = new Run(compiled);
   await run.start();
   await run.feedquietly(entries.slice(0, step - 1));
   const before = run.view();
-  const recorded = await recordsteps(run, () => run.feed(entries[step - 1]), { first });
+  const recorded = await recordsteps(run, () => run.feed(entries[step - 1]), { first, action: part });
   const after = run.view();
   if (!before || !after) throw new Error(`the program ended at step ${step}`);
   const memory = run.module.HEAPU8.buffer;
@@ -42,12 +43,16 @@ export async function replay(compiled, entries, step, kind, first = 0) {
     const list = after[key];
     orders[key] = list.shares ? 'shared' : list.length === 0 ? new Uint32Array(0) : readlist(memory, list.terms[0][1]);
   }
-  const target = kind === 'insert' ? grownlist(before, after) : null;
+  // The term an insertion linked in, at one of its own steps (a later
+  // action's join after them all), and the list it went into.
+  const ownjoins = recorded.joins ? [...recorded.joins].filter(([, number]) => number < recorded.total) : [];
+  const made = kind === 'insert' && ownjoins.length === 1 ? ownjoins[0][0] : null;
+  const grown = made ? ['one', 'two'].find((key) => orders[key] !== 'shared' && orders[key].includes(made)) : null;
+  const target = kind === 'insert' ? (grown ?? grownlist(before, after)) : null;
   const lanes = new Lanes(orders, recorded.joins, kind === 'sum' ? 'sum' : target);
   // A stretch that does not begin the action knows only what its own steps
   // report; an insertion's new term, the one term that joins a list, it is
   // told of, as every statement after the first has it.
-  const made = kind === 'insert' && recorded.joins?.size === 1 ? [...recorded.joins.keys()][0] : null;
   const seed = made ? { pointers: { term: made }, fn: null, newterm: made, noted: new Set() } : null;
   const stretch = new Stretch({ kind, ranges, events: recorded.events, first, carry: first > 0 ? seed : null });
   const stretches = [stretch];

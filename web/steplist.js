@@ -37,9 +37,14 @@ function update(item, fresh) {
   return true;
 }
 
+// An action by what it did, for the Show how of a line that answers several.
+const actionnames = { insert: 'the term entered', list: 'the listing', sum: 'the sum' };
+const shortnames = { insert: 'entry', list: 'listing', sum: 'sum' };
+
 export class StepList {
-  // `list` is the <ol>; `go(step)` and `showhow(step, action)` are what a
-  // click on a row or on its Show how asks for.
+  // `list` is the <ol>; `go(step)` and `showhow(step, action, part)` are what
+  // a click on a row or on one of its Show how asks for (`part`: which of the
+  // line's actions, 0 the first).
   constructor(list, session, { go, showhow }) {
     this.list = list;
     this.session = session;
@@ -50,7 +55,7 @@ export class StepList {
       const button = event.target.closest('button');
       if (!button) return;
       if (button.dataset.how) {
-        showhow(Number(button.dataset.how), button.dataset.action);
+        showhow(Number(button.dataset.how), button.dataset.action, Number(button.dataset.part ?? 0));
         return;
       }
       this.focusstep = Number(button.dataset.step);
@@ -104,18 +109,22 @@ export class StepList {
     if (step === shown) button.setAttribute('aria-current', 'step');
     item.append(button);
     const facts = this.session.factsof(step);
-    if (facts?.action) {
+    // One Show how for each action the line answered, each of its own.
+    const actions = facts?.actions ?? (facts?.action ? [facts.action] : []);
+    actions.forEach((action, part) => {
       const how = document.createElement('button');
       how.type = 'button';
       how.className = 'showhow';
-      how.textContent = 'Show how';
+      // Short, so that both fit the row; the label says it in full.
+      how.textContent = actions.length > 1 ? `How: ${shortnames[action]}` : 'Show how';
       // The list stays one tab stop: from the keyboard, the controls' Show how.
       how.tabIndex = -1;
       how.dataset.how = step;
-      how.dataset.action = facts.action;
-      how.setAttribute('aria-label', `Show how step ${step} works`);
+      how.dataset.action = action;
+      how.dataset.part = part;
+      how.setAttribute('aria-label', actions.length > 1 ? `Show how step ${step} works: ${actionnames[action]}` : `Show how step ${step} works`);
       item.append(how);
-    }
+    });
     if (facts?.prompts.length) {
       const answers = document.createElement('span');
       answers.className = 'prompts';

@@ -3,16 +3,18 @@
 // here computes a step: it only reads what the program wrote into its memory.
 
 // As src/stepreport.hpp numbers and names them.
-export const kinds = ['compared', 'moved', 'allocated', 'nomemory', 'linked', 'placed', 'added', 'listed'];
+export const kinds = ['compared', 'moved', 'allocated', 'nomemory', 'linked', 'placed', 'added', 'listed', 'calling', 'called', 'returned'];
 export const pointernames = ['first', 'second', 'result', 'a', 'b', 'head', 'at', 'term', 'from'];
 
 // The layout of one stepevent in the program's memory (32-bit WebAssembly).
 export const eventsize = 64;
 
 // One event of `view` (a DataView over events), as
-// { kind, line, holds, subject, pointers }: `line` is the line of
-// src/polynomial.cpp that made the step; `holds` the outcome of a comparison
-// (null for other steps); `subject` the term the statement acts on, as
+// { kind, line, holds, part, coeff, expo, subject, pointers }: `line` is the
+// line of src/polynomial.cpp that made the step; `holds` the outcome of a
+// comparison (null for other steps), `part` the part of the line's condition
+// it tested (1 the left of its && or ||, 2 the right, 0 all of it); `coeff`
+// and `expo` the subject's, or the term a call passes; `subject` the term the statement acts on, as
 // { id, coeff, expo, next }, or null; `pointers` the pointer variables the
 // statement names, by their names in the code, each the id of the term it
 // points at or null. Ids are the terms' addresses, as in the program's view of
@@ -31,6 +33,9 @@ function decodeat(view, index) {
     kind,
     line: view.getUint16(at + 20, true),
     holds: kind === 'compared' ? view.getUint8(at + 23) === 1 : null,
+    part: view.getUint8(at + 26),
+    coeff: view.getBigInt64(at, true).toString(),
+    expo: view.getInt32(at + 16, true),
     subject: id
       ? { id, coeff: view.getBigInt64(at, true).toString(), expo: view.getInt32(at + 16, true), next: view.getUint32(at + 12, true) || null }
       : null,
@@ -88,15 +93,16 @@ function decodejoins(memory, address, count) {
 // `capacity` steps besides, and where each term joined its list. So one run
 // gives the beginning and the end of a long action, and any other stretch is
 // had by running it again from the same state with another `first`.
+// `action` is which of the actions the line answers (0 the first) is recorded.
 // Resolves to { events, first, latest, latestfirst, total, capacity, joins }:
 // `events` (Events) from step `first` on, `latest` (Events) from step
 // `latestfirst` to the last, `total` every step of the action, kept or not.
-export async function recordsteps(run, act, { first = 0 } = {}) {
+export async function recordsteps(run, act, { first = 0, action = 0 } = {}) {
   const program = run.module;
   if (program._polyadd_steps_size() !== eventsize) {
     throw new Error(`the program's steps are ${program._polyadd_steps_size()} bytes, not ${eventsize}`);
   }
-  if (!program._polyadd_steps_start(first)) throw new Error('no memory to record the steps in');
+  if (!program._polyadd_steps_start(first, action)) throw new Error('no memory to record the steps in');
   try {
     await act();
     const memory = program.HEAPU8.buffer;

@@ -1,6 +1,6 @@
 // The panel "How it works": an action of the timeline played again from the
 // program's own steps. For a table of actions, the panel must show as many
-// comparisons as the code makes for those lists, mark only lines of
+// tests of a condition as the code makes for those lists, mark only lines of
 // polynomial.cpp that hold the statement reported, and end on the lists the
 // timeline shows after the action.
 import assert from 'node:assert/strict';
@@ -15,33 +15,42 @@ const source = readFileSync(new URL('../../src/polynomial.cpp', import.meta.url)
 
 // The statement each kind of step reports, as it reads in the source.
 const statement = {
-  compared: () => /->expo (<|>|==) |\b(first|second) == nullptr/,
+  compared: () => /\b(if|while) \(|\bfor \(/,
   moved: (names) => new RegExp(`\\b${names} = `),
   allocated: () => /store->make\(|new \(std::nothrow\)/,
+  nomemory: () => /OVERFLOW/,
   linked: () => /->next = /,
   placed: () => /\*from = /,
   added: () => /= insertnode\(/,
-  listed: () => /listing\.writeterm\(|head == nullptr/,
+  listed: () => /listing\.writeterm\(|EMPTY POLYNOMAIL/,
+  calling: () => /= insertnode\(/,
+  called: () => /^(node\* insertnode|void traverse|node\* polyadd)\(/,
+  returned: () => /\breturn /,
 };
 
-// `comparisons` counted by hand from the code: insertnode compares the head
-// unless the list is empty, then each term behind `at` it walks to; polyadd
-// tests each operand for none, then compares == and then > at each pair of
-// terms that differ.
+// `comparisons` counted by hand from the code, each part of an && or || that
+// is tested counting once. insertnode tests term for null, head for null and,
+// unless it is, the head's exponent; then for each step of the walk,
+// at->next for null and, unless it is, its exponent; then from for null.
+// polyadd tests each operand for none, a and b for null at each turn of its
+// merge, then == and, unless it holds, >; then each leftover loop's operand
+// at each turn. traverse tests head for null, then term at each turn.
 const actions = [
-  { name: 'a term into an empty list', lines: ['1 5 3'], comparisons: 0 },
-  { name: 'a term above the head', lines: ['1 5 3', '1 2 4'], comparisons: 1 },
-  // From the head (the caller's last place): 3 < 3 fails, 1 > 3 fails.
-  { name: 'a term among equal exponents', lines: ['1 5 3', '1 1 1', '1 4 3'], comparisons: 2 },
-  // 3 < 0 fails at the head, 2 > 0 holds, and 4x^2 has no next.
-  { name: 'a term at the end', lines: ['1 5 3', '1 4 2', '1 1 0'], comparisons: 2 },
-  // polyadd: neither operand is empty; (5x^3, 4x^2) ==, >; (2x^1, 4x^2) ==, >; (2x^1, -2x^1) ==; then
-  // 1x^0 as it is. insertnode: none into the empty sum, then the head for
-  // each of the three others, and one walk step for 0x^1 and for 1x^0.
-  { name: 'a sum of interleaved, equal and cancelling terms', lines: ['1 5 3', '1 2 1', '3 4 2', '3 -2 1', '3 1 0', '5'], comparisons: 12 },
-  // polyadd finds the second operand empty and returns the first.
-  { name: 'a sum with an empty operand', lines: ['1 5 3', '5'], comparisons: 2, shared: true },
-  { name: 'a listing', lines: ['1 5 3', '1 4 1', '2'], comparisons: 0 },
+  { name: 'a term into an empty list', lines: ['1 5 3'], comparisons: 3 },
+  { name: 'a term above the head', lines: ['1 5 3', '1 2 4'], comparisons: 4 },
+  // From the head (the caller's last place): 3 < 3 fails; 1x^1 follows, 1 > 3 fails.
+  { name: 'a term among equal exponents', lines: ['1 5 3', '1 1 1', '1 4 3'], comparisons: 6 },
+  // 3 < 0 fails at the head, 4x^2 follows and 2 > 0 holds, and 4x^2 has no next.
+  { name: 'a term at the end', lines: ['1 5 3', '1 4 2', '1 1 0'], comparisons: 7 },
+  // polyadd: 17 (two operands; turns of 4, 4 and 3 tests; a null ends the
+  // merge; a's loop none, b's loop one turn and its end). insertnode: 3 into
+  // the empty sum, 5 for 4x^2 behind the head, 7 each for 0x^1 and 1x^0 one
+  // step on. traverse: 6 over the sum's four terms.
+  { name: 'a sum of interleaved, equal and cancelling terms', lines: ['1 5 3', '1 2 1', '3 4 2', '3 -2 1', '3 1 0', '5'], comparisons: 45 },
+  // polyadd finds the second operand empty and returns the first, which
+  // traverse lists: head, one term, the end.
+  { name: 'a sum with an empty operand', lines: ['1 5 3', '5'], comparisons: 5, shared: true },
+  { name: 'a listing', lines: ['1 5 3', '1 4 1', '2'], comparisons: 4 },
 ];
 
 // Every statement of the panel, from the first to the last, by "Next step".
@@ -117,6 +126,46 @@ describe('how it works', () => {
   }
 });
 
+// `3 4 2 4` answers two actions: a term entered into polynomial two, then
+// polynomial two listed. Each has its Show how, played from its own state.
+describe('a line of two actions', () => {
+  test('each action of the line is shown on its own, from its own state', async () => {
+    const page = await openpage(browser().context, server().url);
+    for (const line of ['1 5 3', '3 4 2 4']) await typeline(page, line);
+    const panel = page.getByRole('region', { name: 'How it works' });
+    const next = panel.getByRole('button', { name: 'Next step' });
+    const open = async (name) => {
+      await page.getByRole('button', { name: `Show how step 2 works: ${name}` }).click();
+      await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+      const states = [];
+      for (;;) {
+        states.push({ kind: await page.locator('#how-position').getAttribute('data-kind'), lists: await panellists(page) });
+        if (await next.isDisabled()) return states;
+        await next.click();
+      }
+    };
+    const entered = await open('the term entered');
+    assert.match(await page.locator('#how-title').textContent(), /^Step 2: a term entered/);
+    assert.ok(!entered.some((state) => state.kind === 'listed'), 'no step of the listing');
+    assert.deepEqual(entered[0].lists.two, [], 'polynomial two is empty before');
+    assert.deepEqual(entered.at(-1).lists.two, ['4x^2']);
+    assert.equal(entered.at(-1).lists.loose, undefined);
+    await panel.getByRole('button', { name: 'Close' }).click();
+
+    const listed = await open('the listing');
+    assert.match(await page.locator('#how-title').textContent(), /^Step 2, action 2: a listing/);
+    assert.ok(!listed.some((state) => state.kind === 'allocated'), 'no step of the insertion');
+    assert.ok(listed.some((state) => state.kind === 'listed'));
+    for (const state of listed) {
+      assert.deepEqual(state.lists.two, ['4x^2'], 'in the list from the start');
+      assert.equal(state.lists.loose, undefined, 'and never apart');
+    }
+    await panel.getByRole('button', { name: 'Close' }).click();
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 // With Predict on, the panel asks at each comparison that decides the way,
 // then shows the program's step and whether the guess was right. The
 // guesses are given in the order the questions come; `right` says which
@@ -125,17 +174,32 @@ const predictions = [
   {
     name: 'an insertion at the end',
     lines: ['1 5 3', '1 4 2', '1 1 0'],
-    // 3 < 0 fails: behind the head; 2 > 0 holds: the cursor moves on; then
-    // 4x^2 has no next, and nothing more is compared. The first guess is a
-    // click on the gap behind the head, the second on the gap behind `at`.
-    guesses: [['Behind the head', true, 'gap'], ['Stops here', false, 'gap']],
+    // A node is made; the list has terms; 3 < 0 fails: behind the head, by a
+    // click on the gap behind it; 4x^2 follows 5x^3, by a click on it; 2 > 0
+    // holds: the cursor moves on, guessed as stopping by a click on the gap
+    // behind `at`; then 4x^2 has no next: the walk stops at the last term.
+    guesses: [
+      ['Made', true],
+      ['Has terms', true],
+      ['Behind the head', true, 'gap'],
+      ['A term follows', true, 'node'],
+      ['Stops here', false, 'gap'],
+      ['Stops at the last term', true, 'gap'],
+    ],
   },
   {
     name: 'a sum',
     lines: ['1 5 3', '1 2 1', '3 4 2', '3 -2 1', '5'],
-    // 5x^3 against 4x^2: a's, by a click on a's node; then into the empty
-    // sum nothing is compared; 2x^1 against 4x^2: b's, guessed as both.
-    guesses: [["a's term", true, 'node'], ['both', false]],
+    // Neither operand is empty and both have a term; 5x^3 against 4x^2:
+    // not equal, guessed equal; a's, by a click on a's node.
+    guesses: [
+      ['Has terms', true],
+      ['Has terms', true],
+      ['A term left', true],
+      ['A term left', true],
+      ['Equal', false],
+      ["a's term", true, 'node'],
+    ],
   },
 ];
 
@@ -173,13 +237,14 @@ describe('predict, then see', () => {
           await panel.screenshot({ path: join(dirname(process.env.POLYADD_SCREENSHOT), 'howitworks.png') });
         }
       }
-      assert.equal(await page.locator('#how-tally').textContent(), 'Predictions: 1 right of 2');
+      const tally = `Predictions: ${guesses.filter(([, right]) => right).length} right of ${guesses.length}`;
+      assert.equal(await page.locator('#how-tally').textContent(), tally);
       // Back over the questions and on again: the first is asked again, and
       // the tally keeps the first answer to it.
       await page.keyboard.press('Home');
       while (!(await question.isVisible())) await next.click();
-      await question.getByRole('button', { name: guesses[0][0], exact: true }).click();
-      assert.equal(await page.locator('#how-tally').textContent(), 'Predictions: 1 right of 2');
+      await question.getByRole('button', { name: guesses[0][0] === 'Made' ? 'Out of memory' : 'Empty', exact: true }).click();
+      assert.equal(await page.locator('#how-tally').textContent(), tally);
       assert.deepEqual(page.errors, []);
       await page.close();
     });
@@ -217,7 +282,9 @@ describe('save picture', () => {
     const panelsvg = await save('Save picture as SVG');
     assert.match(panelsvg.name, /^polyadd-step-3-statement-\d+\.svg$/);
     const panelpicture = panelsvg.bytes.toString('utf8');
-    assert.match(panelpicture, /class="pointername"[^>]*>at</);
+    assert.match(panelpicture, /class="pointername"[^>]*>([^<]*, )?at</);
+    // The new node, apart, is labelled term from the statement that made it.
+    assert.match(panelpicture, /data-list="loose">.*class="pointername"[^>]*>term</);
     // Its statement, its sentence and its marked line of code are in it too.
     const statement = await page.locator('#how-position').textContent();
     const marked = page.locator('#how-source li[aria-current="step"]');
@@ -238,18 +305,18 @@ describe('a link into the panel', () => {
   test('opens the panel at the statement it names, and Copy link in the panel makes such a link', async () => {
     const { decodelink, encodelink } = await import('../link.js');
     const lines = ['1 5 3', '1 4 1', '1 7 2', '2'];
-    const fragment = await encodelink({ lines, step: 3, how: 4 });
+    const fragment = await encodelink({ lines, step: 3, how: 8 });
     const page = await openpage(browser().context, server().url, fragment);
     const panel = page.getByRole('region', { name: 'How it works' });
     await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
-    assert.match(await page.locator('#how-position').textContent(), /^Statement 4 of \d+$/);
+    assert.match(await page.locator('#how-position').textContent(), /^Statement 8 of \d+$/);
     assert.equal(await page.locator('#how-title').textContent(), 'Step 3: a term entered');
     // The statement is the walk's comparison of 1 with 2.
     assert.match(await panel.locator('li[aria-current="step"]').textContent(), /while \(at->next != nullptr && at->next->expo > expo\)/);
     assert.equal(await page.locator('#step-position').textContent(), 'Step 3 of 4');
     await panel.getByRole('button', { name: 'Next step' }).click();
     const link = await copiedlink(page);
-    assert.deepEqual(await decodelink(new URL(link).hash), { lines, ended: false, step: 3, how: 5 });
+    assert.deepEqual(await decodelink(new URL(link).hash), { lines, ended: false, step: 3, how: 9 });
     // A statement past the end shows the last, and says so.
     const far = await openpage(browser().context, server().url, await encodelink({ lines, step: 3, how: 999 }));
     await far.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
@@ -282,8 +349,10 @@ describe('moving through the panel', () => {
       if (await over.isVisible()) {
         calls++;
         const before = await at();
+        assert.match(before.line, /result = insertnode\(/, 'offered on the line that calls');
+        assert.equal(before.kind, 'calling');
         await panel.getByRole('button', { name: 'Step into' }).click();
-        assert.equal((await at()).kind, 'allocated');
+        assert.equal((await at()).kind, 'called');
         await page.keyboard.press('ArrowLeft');
         assert.deepEqual(await at(), before);
         await over.click();

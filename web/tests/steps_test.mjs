@@ -32,11 +32,20 @@ test('the steps of one insertion come from the program as it runs', async () => 
     [['5', 3], ['7', 2], ['4', 1]],
   );
   const kinds = steps.events.map((event) => event.kind);
-  assert.deepEqual(kinds, ['allocated', 'compared', 'moved', 'compared', 'linked', 'linked', 'placed']);
-  const [made, athead, start, walk, termlinked, atlinked] = steps.events;
+  assert.deepEqual(kinds, [
+    'called', 'allocated', 'compared', 'compared', 'compared', 'moved', 'compared', 'compared',
+    'linked', 'linked', 'compared', 'placed', 'returned',
+  ]);
+  const [called, made, nomemory, empty, athead, start, follows, walk, termlinked, atlinked] = steps.events;
+  assert.deepEqual([called.coeff, called.expo, called.pointers.head], ['7', 2, five[0]]);
   assert.deepEqual(made.subject, { id: seven[0], coeff: '7', expo: 2, next: null });
-  // 3 < 2 fails at the head; 1 > 2 fails behind it: the term goes between.
-  assert.deepEqual([athead.holds, walk.holds], [false, false]);
+  assert.deepEqual(made.pointers, { term: seven[0] });
+  // term is not null, nor is head; 3 < 2 fails at the head (the right of
+  // its ||); 4x^1 follows 5x^3, and 1 > 2 fails (the right of the &&): the
+  // term goes between.
+  assert.deepEqual([nomemory, empty, athead, follows, walk].map((event) => [event.holds, event.part]), [
+    [false, 0], [false, 1], [false, 2], [true, 1], [false, 2],
+  ]);
   assert.deepEqual(start.pointers, { at: five[0] });
   assert.deepEqual(walk.pointers, { at: five[0] });
   assert.equal(termlinked.subject.id, seven[0]);
@@ -46,7 +55,8 @@ test('the steps of one insertion come from the program as it runs', async () => 
   assert.ok(steps.events.every((event) => event.line > 0));
   // The new term joined the list at the step that made it the next of 5x^3;
   // the action's last steps are all in the stretch already.
-  assert.deepEqual(steps.joins, [[seven[0], 5]]);
+  assert.deepEqual(steps.joins, [[seven[0], 9]]);
+  assert.equal(steps.events.at(-1).subject.id, five[0], 'insertnode returns the head it was given');
   assert.deepEqual([steps.latestfirst, steps.latest], [steps.total, []]);
   assert.deepEqual(page.errors, []);
   await page.close();

@@ -57,3 +57,17 @@ describe('the prompts a line answered', () => {
     });
   }
 });
+
+test('a line that answers several actions has each of them, in order', async () => {
+  const { actionsof } = await import('../../answered.js');
+  const cases = [
+    // `3 4 2 4`: a term entered into polynomial two, then polynomial two listed.
+    [`\n ${coefficient} : \n ${exponent} : \n NODE IS ADDED \n${menu}\n ELEMENTS OF POLYNOMAIL \n\n 4 x ^ 2\n${menu}`, ['insert', 'list']],
+    // A listing, then a sum, whose insertions write their messages too.
+    [`\n ELEMENTS OF POLYNOMAIL \n\n 5 x ^ 3\n${menu}\n The Resultant Polymail After Addition \n\n NODE IS ADDED \n 5 x ^ 3\n${menu}`, ['list', 'sum']],
+    [`\n ${coefficient} : \n ${exponent} : \n NODE is Added \n${menu}`, ['insert']],
+    // A choice that does nothing, between two that do.
+    [`\n INVALID INPUT TRY AGAIN \n${menu}`, []],
+  ];
+  for (const [written, actions] of cases) assert.deepEqual(actionsof(written), actions, written);
+});
