@@ -61,7 +61,7 @@ export class Keeping {
       if (kept.key === this.kept.key) this.kept.renew();
       this.notmine = true;
       this.say(
-        `A session of ${kept.entries.length.toLocaleString('en')} answers, not all run yet (it was left at step ${kept.shown}), ` +
+        `A session of ${kept.entries.length.toLocaleString('en')} answers, not all run yet (it was left at step ${kept.shown.toLocaleString('en')}), ` +
           'is kept and was not opened again: opening it runs them.',
         false,
         { name: 'Open it', run: () => this.open(kept) },

@@ -38,6 +38,7 @@ const ui = {
   copylink: $('copy-link'),
   link: $('link'),
   action: $('status-action'),
+  stop: $('stop'),
   warning: $('branch-warning'),
   ask: $('ask'),
   asktext: $('ask-text'),
@@ -72,7 +73,7 @@ function storage(get) {
 }
 // Where typing goes on: the answer, or Start again once the program ended.
 const home = () => (ui.answer.disabled ? ui.startagain.focus() : ui.answer.focus());
-const status = new StatusLine(ui.status, ui.action, home);
+const status = new StatusLine(ui.status, ui.action, home, ui.stop);
 const say = (...args) => status.say(...args);
 const question = new Question(ui.ask, ui.asktext, ui.askchoices, home);
 const ask = (...args) => question.ask(...args);
@@ -114,7 +115,13 @@ function wire({ session, panel, consoleview, steplist, links, undo, move, showho
     undo.replace({ type: 'restart' }, 'Started again.');
   });
   ui.copylink.addEventListener('click', () => links.copy());
-  ui.save.addEventListener('click', () => download(session.run.output(), 'polyadd-output.txt'));
+  ui.save.addEventListener('click', async () => {
+    try {
+      download(await session.output(), 'polyadd-output.txt');
+    } catch (error) {
+      say(`Save output did not work: the page failed (${error.message ?? error}).`, true);
+    }
+  });
   ui.saveanswers.addEventListener('click', () => {
     const text = answerstext(session.entries, session.shown);
     download(new Blob([text], { type: 'text/plain' }), 'polyadd-answers.txt');
@@ -170,6 +177,21 @@ function wire({ session, panel, consoleview, steplist, links, undo, move, showho
     steplist.print(false);
   });
   ui.showhow.addEventListener('click', () => showhow(session.shown, ui.showhow.dataset.action, () => ui.showhow));
+  ui.stop.addEventListener('click', async () => {
+    const undoing = status.action;
+    if (!session.stop()) return;
+    await session.work;
+    // A paste stopped says so itself; an opening stopped leaves steps to run.
+    if (!session.unfinished) return;
+    const left = session.entries.length - session.shown;
+    say(
+      `Stopped at step ${session.shown.toLocaleString('en')} of ${session.entries.length.toLocaleString('en')}: ` +
+        `all ${stepsof(session.entries.length)} are kept, ` +
+        `the last ${left === 1 ? 'one' : left.toLocaleString('en')} not run yet (Forward or a later step runs them).`,
+      false,
+      undoing,
+    );
+  });
   window.addEventListener('hashchange', () => links.open());
 }
 
@@ -248,17 +270,39 @@ async function main() {
     view.show();
     if (!session.busy) keeping.store();
   };
-  const session = new Session(() => new Run(compiled), {
+  const session = new Session((options) => new Run(compiled, options), {
     readfacts: stepfacts,
     onchange: render,
-    onprogress: (done, total) => status.progress(done, total),
+    onprogress: (done, total) => {
+      status.progress(done, total);
+      if (done !== null) view.working();
+    },
+    // The page failed, not the program: every answer is kept, and the
+    // session is stored as not all run, which a reload does not reopen
+    // without asking.
+    onfailure: (error) => {
+      const count = session.entries.length;
+      say(
+        `The page failed (${error?.name ?? 'Error'}: ${String(error?.message ?? error).split('\n')[0]}), not the program: ` +
+          `all ${count.toLocaleString('en')} answers are kept, at step ${session.shown}. Save them, then reload the page to try again.`,
+        true,
+        {
+          name: 'Save all answers',
+          run: () => download(new Blob([answerstext(session.entries)], { type: 'text/plain' }), 'polyadd-answers.txt'),
+        },
+      );
+    },
     onproblem: (text) => {
       say(text, true);
       // What is left to do once the program has ended.
       if (session.run?.finished) setTimeout(() => ui.startagain.focus());
     },
   });
-  keeping = new Keeping(kept, session, { say, download });
+  keeping = new Keeping(kept, session, {
+    say,
+    download,
+    open: (one) => undo.replace({ type: 'open', entries: one.entries, step: one.shown }, 'Opened the session kept.'),
+  });
   const panel = new Panel(compiled, () => render(), () => session.hold());
   const consoleview = new ConsoleView(ui.console, ui.transcript);
   // Every move shows the console busy until it is done; once the page has

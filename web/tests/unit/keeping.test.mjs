@@ -108,3 +108,29 @@ test('this tab’s own that cannot be read is told of, and offered as its answer
     assert.ok([...shared.items.values()].includes(stored), 'what was stored is still there');
   }
 });
+
+test('a session not all run is stored as such, and a reload offers it instead of opening it, keeping it apart', async () => {
+  const shared = new Storage();
+  const own = new Storage();
+  const kept = new KeptSessions(shared, own, '/', { newid: () => `tab${++ids}` });
+  const session = { entries: ['1 5 3', '2', '2'], shown: 1, unfinished: true };
+  new Keeping(kept, session, { say: () => {}, download: () => {} }).store();
+
+  const reloaded = new KeptSessions(shared, own, '/', { newid: () => `tab${++ids}` });
+  const said = [];
+  const opened = [];
+  const keeping = new Keeping(reloaded, { entries: [], shown: 0 }, {
+    say: (text, problem = false, action = null) => said.push({ text, action }),
+    download: () => {},
+    open: (one) => opened.push(one),
+  });
+  assert.equal(keeping.load(), null, 'not opened');
+  assert.equal(said[0].text, 'A session of 3 answers, not all run yet (it was left at step 1), is kept and was not opened again: opening it runs them.');
+  keeping.own();
+  keeping.store();
+  const list = reloaded.list();
+  assert.equal(list.length, 2, 'what this tab stores now goes elsewhere');
+  assert.deepEqual(list.find((one) => !one.mine).entries, ['1 5 3', '2', '2']);
+  said[0].action.run();
+  assert.deepEqual([opened[0].entries, opened[0].shown, opened[0].unfinished], [['1 5 3', '2', '2'], 1, true]);
+});
