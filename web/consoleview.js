@@ -5,6 +5,21 @@ import { righttoleft, visibleparts } from './visible.js';
 // The console shows the end of the transcript, this many characters at most.
 const consolechars = 8000;
 
+// The line before the console's text when it is not the whole of the
+// output: how much the page has left out of the run's transcript, if any.
+export function notetext(leftout) {
+  return leftout > 0
+    ? `[${leftout.toLocaleString('en')} characters of earlier output are left out here; Save output has all of it]\n`
+    : '[earlier output is not shown here; Save output has all of it]\n';
+}
+
+function notenode(leftout) {
+  const note = document.createElement('span');
+  note.className = 'note';
+  note.textContent = notetext(leftout);
+  return note;
+}
+
 // Answers shown as what was sent: invisible and direction-changing
 // characters by their code, right-to-left text left to right and isolated.
 export function answernodes(text) {
@@ -41,7 +56,7 @@ export class ConsoleView {
   constructor(box, transcript) {
     this.box = box;
     this.transcript = transcript;
-    this.shown = { run: null, segments: 0, length: 0, chars: 0 };
+    this.shown = { run: null, segments: 0, length: 0, chars: 0, cuts: 0 };
     // A narrower console (a phone turned, a window resized) wraps more
     // lines: its last line, the prompt, stays in view unless the user
     // scrolled up.
@@ -88,15 +103,10 @@ export class ConsoleView {
       nodes.unshift(segmentnode(segment, text));
       chars += text.length;
     }
-    if (first > 0 || nodes.length < transcript.length) {
-      const note = document.createElement('span');
-      note.className = 'note';
-      note.textContent = '[earlier output is not shown here; Save output has all of it]\n';
-      nodes.unshift(note);
-    }
+    if (first > 0 || nodes.length < transcript.length || run.leftout > 0) nodes.unshift(notenode(run.leftout));
     this.transcript.replaceChildren(...nodes);
     const last = transcript[transcript.length - 1];
-    Object.assign(this.shown, { run, segments: transcript.length, length: last ? last.text.length : 0, chars });
+    Object.assign(this.shown, { run, segments: transcript.length, length: last ? last.text.length : 0, chars, cuts: run.cuts });
   }
 
   // Adds what the run wrote since it was last shown; rebuilds only for
@@ -104,7 +114,7 @@ export class ConsoleView {
   update(run) {
     const transcript = run.transcript;
     const shown = this.shown;
-    if (shown.run !== run || shown.segments > transcript.length || shown.segments === 0) {
+    if (shown.run !== run || shown.segments > transcript.length || shown.segments === 0 || shown.cuts !== run.cuts) {
       this.rebuild(run);
       return;
     }
@@ -132,6 +142,9 @@ export class ConsoleView {
 
   // The whole transcript, for the printer; `rebuild` goes back to its end.
   showall(run) {
-    this.transcript.replaceChildren(...run.transcript.map((segment) => segmentnode(segment, segment.text)));
+    // Segments left out of the transcript are kept in it, empty.
+    const segments = run.leftout > 0 ? run.transcript.filter((segment) => segment.text !== '') : run.transcript;
+    const nodes = segments.map((segment) => segmentnode(segment, segment.text));
+    this.transcript.replaceChildren(...(run.leftout > 0 ? [notenode(run.leftout)] : []), ...nodes);
   }
 }

@@ -11,8 +11,10 @@ import { endofinput } from './session.js';
 
 export const limit = 20;
 
-// The layout a session is stored in: { version, entries, shown, saved }.
-// One without a version is the layout before versions, read the same.
+// The layout a session is stored in: { version, entries, shown, saved },
+// and `unfinished: true` when not all its steps had been run (its opening
+// stopped, or the page failed in it). One without a version is the layout
+// before versions, read the same.
 export const version = 1;
 
 // Whether `kept` is a session as stored: { version, entries, shown }.
@@ -77,8 +79,8 @@ export class KeptSessions {
   // Stores { entries, shown } as this tab's session; throws what the storage
   // throws (full, barred), and a RangeError when `limit` sessions are kept
   // already by other tabs.
-  save({ entries, shown }) {
-    const text = JSON.stringify({ version, entries, shown, saved: this.now() });
+  save({ entries, shown, unfinished = false }) {
+    const text = JSON.stringify({ version, entries, shown, saved: this.now(), ...(unfinished ? { unfinished } : {}) });
     if (this.storage.getItem(this.key) === null && this.list().length >= limit) {
       throw new RangeError(`${limit} sessions are kept already`);
     }
@@ -88,7 +90,8 @@ export class KeptSessions {
   read(key) {
     try {
       const kept = JSON.parse(this.storage.getItem(key));
-      return readable(kept) ? { key, entries: kept.entries, shown: kept.shown, saved: Number(kept.saved) || 0 } : null;
+      if (!readable(kept)) return null;
+      return { key, entries: kept.entries, shown: kept.shown, saved: Number(kept.saved) || 0, unfinished: kept.unfinished === true };
     } catch {
       return null;
     }
@@ -152,6 +155,18 @@ export class KeptSessions {
         // kept for this page only
       }
       return where;
+    }
+  }
+
+  // This tab keeps its session under a new key from now on: what it kept
+  // before stays, as any other tab's.
+  renew() {
+    this.id = this.newid();
+    this.key = `${this.prefix}:${this.id}`;
+    try {
+      this.tabstorage.setItem(`polyadd:tab:${this.path}`, this.id);
+    } catch {
+      // kept for this page only
     }
   }
 

@@ -9,6 +9,22 @@ export const stepsof = (count) => `${count.toLocaleString('en')} ${count === 1 ?
 
 export const dropfragment = () => history.replaceState(null, '', location.pathname + location.search);
 
+// A link's session large enough to ask before running it: more answers, or
+// more characters of them, than a session typed or prepared by hand (a
+// teacher's of 10,000 steps is 30 KB). Past these, one line can hold tens
+// of thousands of terms and each listing of them writes megabytes: opening
+// may keep the page busy for minutes. Returns how large, in words, or null.
+export const largesteps = 20_000;
+export const largebytes = 64 * 1024;
+const encoder = new TextEncoder();
+export function largesession(entries) {
+  let bytes = 0;
+  for (const entry of entries) bytes += entry === endofinput ? 0 : encoder.encode(entry).length + 1;
+  if (entries.length <= largesteps && bytes <= largebytes) return null;
+  const size = bytes >= 1 << 20 ? `${(bytes / (1 << 20)).toFixed(1)} MB` : `${Math.ceil(bytes / 1024).toLocaleString('en')} KB`;
+  return `${stepsof(entries.length)}, ${size} of answers`;
+}
+
 // `page` gives what the flow needs of the page: session, panel, say, ask,
 // move, replace, showhow, busy(), idle() (busy no longer, unless a move
 // is under way), own() (the session
@@ -58,6 +74,24 @@ export class LinkFlow {
       return current ? move({ type: 'open', entries: current.entries, step: current.shown }) : move({ type: 'restart' });
     }
     const change = { type: 'open', entries: [...opened.lines, ...(opened.ended ? [endofinput] : [])], step: opened.step };
+    const large = largesession(change.entries);
+    if (large) {
+      // What is kept is open meanwhile.
+      if (kept) await move({ type: 'open', entries: kept.entries, step: kept.shown });
+      const choice = await ask(
+        `This link opens a large session (${large}): running the program through it may keep the page busy for minutes, ` +
+          'with Stop to end it. Open it?',
+        ['Open the link', 'Do not open it'],
+        'Do not open it',
+      );
+      if (choice !== 'Open the link') {
+        say('The link was not opened.');
+        if (!session.run && !kept) return move({ type: 'restart' });
+        this.page.idle();
+        return session.work;
+      }
+      kept = null;
+    }
     const same =
       current && current.entries.length === change.entries.length && current.entries.every((entry, index) => entry === change.entries[index]);
     if (!current || current.entries.length === 0 || same) {

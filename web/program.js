@@ -5,8 +5,36 @@
 // how the page steps back.
 
 import { nextturn } from './session.js';
+import { Transcript } from './transcript.js';
 
 const encoder = new TextEncoder();
+
+// How long (ms) the program may read one line before the page gets a turn:
+// a line of a megabyte takes seconds to read.
+const lineslice = 25;
+
+// Bytes of output gathered before they are put in a Blob of their own.
+const outputpiece = 8 << 20;
+
+// Bytes of output a run keeps for "Save output": a session of 10,000 steps
+// writes a few megabytes, but one line can make the program write
+// gigabytes, more than a browser holds in Blobs beside the page's other
+// files (Chromium then cancels every download). Past this, the run keeps
+// none, and the output is written again when it is asked for, by a run
+// made for it (Session.output).
+const keptoutput = 64 << 20;
+
+// Whether the run ended because the page failed (a string or buffer too
+// large for the browser, the page's stack or memory, an error in the page's
+// own functions) rather than because the program ended: by returning or by
+// exit (ExitStatus), or by a fault of its own (a WebAssembly trap, as a
+// native program would crash). The page's failure is not the program's end.
+export function pagefailed(error) {
+  if (error === undefined || error === null) return false;
+  if (error?.name === 'ExitStatus') return false;
+  if (error instanceof WebAssembly.RuntimeError) return /\bOOM\b|out of memory/i.test(String(error.message));
+  return true;
+}
 
 // Compiled once; every run instantiates the same compiled module afresh.
 export async function compileProgram(url) {
@@ -16,19 +44,31 @@ export async function compileProgram(url) {
 }
 
 export class Run {
-  constructor(compiled) {
+  // A run for `wholeoutput` keeps every byte of its output, and no
+  // transcript: it writes a session's output again.
+  constructor(compiled, { wholeoutput = false } = {}) {
     this.compiled = compiled;
+    this.outputlimit = wholeoutput ? Infinity : keptoutput;
+    this.transcribe = !wholeoutput;
     this.queue = []; // lines not yet read ({ line, bytes once begun }), and { end }
     this.inputended = false;
     this.reader = null; // { size, resolve } while the program waits for input
     this.idlers = [];
-    this.stdout = []; // every byte written to standard output, in chunks
-    // What a terminal would show: the program's output and the echoed input.
-    this.transcript = []; // { kind: 'out' | 'err' | 'echo', text }
+    // Every byte written to standard output: in Blobs of about `outputpiece`
+    // bytes, and the chunks written since.
+    this.outputs = [];
+    this.stdout = [];
+    this.stdoutbytes = 0;
+    this.outputbytes = 0;
+    this.outputdropped = false; // past `outputlimit`: none kept
+    // What a terminal would show: the program's output and the echoed input,
+    // its last part (transcript.js).
+    this.record = new Transcript();
     this.module = null;
     this.quiet = false; // while fed quietly: what the program writes is dropped
     this.finished = false;
     this.status = null;
+    this.failure = null; // the page's error that ended the run, if any
     this.decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
   }
 
@@ -54,6 +94,19 @@ export class Run {
         (error) => run.finish(1, error),
       );
     return this.idle();
+  }
+
+  get transcript() {
+    return this.record.segments;
+  }
+
+  // Characters of the transcript left out of its front, and times it was cut.
+  get leftout() {
+    return this.record.leftout;
+  }
+
+  get cuts() {
+    return this.record.cuts;
   }
 
   // Resolves once the program waits for input with none left, or has ended.
@@ -108,16 +161,26 @@ export class Run {
   }
 
   // A read that finds input queued takes it at once, without suspending the
-  // program; null when the program has to wait.
+  // program; null when the program has to wait, or has read a line long
+  // enough for the page to have a turn first (see read).
   takenow(size) {
     if (this.inputended) return new Uint8Array(0);
-    return this.queue.length > 0 ? this.take(size) : null;
+    if (this.queue.length === 0) return null;
+    const first = this.queue[0];
+    if (first.until !== undefined && performance.now() > first.until) return null;
+    return this.take(size);
   }
 
-  // A read that waits.
+  // A read that waits: for a line, or for the page's turn in a long one.
   read(size) {
     const bytes = this.takenow(size);
     if (bytes !== null) return Promise.resolve(bytes);
+    if (this.queue.length > 0) {
+      return nextturn().then(() => {
+        this.queue[0].until = performance.now() + lineslice;
+        return this.take(size);
+      });
+    }
     return new Promise((resolve) => {
       this.reader = { size, resolve };
       this.settle();
@@ -147,8 +210,9 @@ export class Run {
       return new Uint8Array(0);
     }
     if (first.bytes === null) {
-      this.transcript.push({ kind: 'echo', text: first.line });
+      this.record.add('echo', first.line);
       first.bytes = encoder.encode(first.line);
+      first.until = performance.now() + lineslice;
     }
     if (first.bytes.length <= size) {
       this.queue.shift();
@@ -171,18 +235,33 @@ export class Run {
   // `bytes` is a view of the program's memory: what is kept is copied.
   write(stream, bytes) {
     if (this.quiet) return;
-    if (stream === 1) this.stdout.push(bytes.slice());
-    const text = this.decoders[stream].decode(bytes, { stream: true });
-    const kind = stream === 1 ? 'out' : 'err';
-    const last = this.transcript[this.transcript.length - 1];
-    if (last && last.kind === kind) last.text += text;
-    else this.transcript.push({ kind, text });
+    if (stream === 1 && !this.outputdropped) {
+      this.outputbytes += bytes.length;
+      if (this.outputbytes > this.outputlimit) {
+        this.outputdropped = true;
+        this.outputs = [];
+        this.stdout = [];
+      } else {
+        this.stdout.push(bytes.slice());
+        this.stdoutbytes += bytes.length;
+        if (this.stdoutbytes >= outputpiece) {
+          this.outputs.push(new Blob(this.stdout));
+          this.stdout = [];
+          this.stdoutbytes = 0;
+        }
+      }
+    }
+    if (this.transcribe) this.record.add(stream === 1 ? 'out' : 'err', this.decoders[stream].decode(bytes, { stream: true }));
   }
 
   finish(status, error) {
     this.finished = true;
-    this.status = status;
-    if (error) this.transcript.push({ kind: 'err', text: `\n[the program stopped: ${error}]\n` });
+    if (pagefailed(error)) {
+      this.failure = error;
+    } else {
+      this.status = status;
+      if (error) this.record.add('err', `\n[the program stopped: ${error}]\n`, true);
+    }
     this.settle();
   }
 
@@ -200,7 +279,10 @@ export class Run {
     return JSON.parse(this.module.UTF8ToString(this.module._polyaddview()));
   }
 
+  // Every byte written to standard output, or null when there were too
+  // many to keep.
   output() {
-    return new Blob(this.stdout, { type: 'text/plain' });
+    if (this.outputdropped) return null;
+    return new Blob([...this.outputs, ...this.stdout], { type: 'text/plain' });
   }
 }

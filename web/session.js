@@ -67,12 +67,25 @@ export function nextturn() {
 // Thrown inside a move that a newer move has cancelled.
 class Cancelled extends Error {}
 
+// Thrown inside a move when a run ended because the page failed, not the
+// program (its `failure`): the program did not end there.
+export class PageFailure extends Error {
+  constructor(failure) {
+    super(String(failure?.message ?? failure));
+    this.failure = failure;
+  }
+}
+
 export class Session {
   // `onchange()` is called when what is shown has changed; `onprogress(done,
   // total)` while long work runs, and `onprogress(null)` once it is over.
   // `slice` is how long (ms) work may run before the page gets a turn.
+  // `onfailure(error)` is called when the page failed in a move (its runs'
+  // `failure`, or an exception): every entry is kept, and the step shown
+  // is one a sound run is at.
   constructor(makerun, { onchange = () => {}, onprogress = () => {}, onproblem = () => {}, slice = 25,
-    now = () => performance.now(), turn = nextturn, readfacts = () => null } = {}) {
+    now = () => performance.now(), turn = nextturn, readfacts = () => null,
+    onfailure = (error) => onproblem(`Something went wrong: ${error}`) } = {}) {
     this.makerun = makerun;
     this.readfacts = readfacts;
     // What each step did, by step, once a run has been there; only for the
@@ -81,6 +94,7 @@ export class Session {
     this.onchange = onchange;
     this.onprogress = onprogress;
     this.onproblem = onproblem;
+    this.onfailure = onfailure;
     this.slice = slice;
     this.now = now;
     this.turn = turn;
@@ -97,6 +111,10 @@ export class Session {
     this.sliceend = 0;
     this.batch = 16; // entries fed at once in a replay
     this.holds = 0; // work of the page's own that keeping runs waits for
+    // Set while some entries have not been run since the session was
+    // opened (a move stopped or failed): whether the program reads them
+    // all is not known yet.
+    this.unfinished = false;
   }
 
   // Holds back keeping runs (keepruns) until the function returned is
@@ -172,7 +190,7 @@ export class Session {
           if (!(error instanceof Cancelled)) throw error;
         }
       })
-      .catch((error) => this.onproblem(`Something went wrong: ${error}`))
+      .catch((error) => this.failed(error))
       .finally(() => {
         this.pending.delete(token);
         this.waiting--;
@@ -181,6 +199,59 @@ export class Session {
         if (this.waiting === 0) this.keepruns();
       });
     return this.work;
+  }
+
+  // Stops the move under way and those queued that a move in time gives
+  // up (a paste, an opening, a move in time): the session stays at the
+  // furthest step reached. True when there was one to stop.
+  stop() {
+    let stopped = false;
+    for (const token of this.pending) {
+      stopped ||= !token.cancelled;
+      token.cancelled = true;
+    }
+    return stopped;
+  }
+
+  // Every byte the program wrote up to the step shown, as a Blob: the run's
+  // own, or, where it wrote too much to keep, written again by a run made
+  // for it (`makerun({ wholeoutput: true })`), fed in batches with a turn
+  // for the page between them.
+  async output() {
+    const kept = this.run.output();
+    if (kept) return kept;
+    const entries = this.entries.slice(0, this.shown);
+    const run = this.makerun({ wholeoutput: true });
+    await run.start();
+    this.check(run);
+    for (let at = 0; at < entries.length && !run.finished; at += this.batch) {
+      await run.feedmany(entries.slice(at, at + this.batch));
+      this.check(run);
+      await this.turn();
+    }
+    return run.output();
+  }
+
+  // The run ended because the page failed: not the program's end.
+  check(run) {
+    if (run.failure) throw new PageFailure(run.failure);
+  }
+
+  // The page failed in a move. No entry is dropped: a run that failed is
+  // replaced by a sound one at the step shown, and the entries after it
+  // are left to run again.
+  async failed(error) {
+    try {
+      if (this.run?.failure) {
+        this.run = null;
+        await this.showstep(this.shown, { cancelled: false });
+      }
+    } catch {
+      this.run = null;
+      this.shown = 0;
+    }
+    if (this.shown < this.entries.length) this.unfinished = true;
+    this.onfailure(error instanceof PageFailure ? error.failure : error);
   }
 
   // Gives the page a turn once the slice is used up; throws Cancelled when
@@ -208,6 +279,7 @@ export class Session {
         // Shown from step 0 on as it goes, so that a move that cancels the
         // opening finds the session at the furthest step reached.
         this.entries = change.type === 'open' ? [...change.entries] : [];
+        this.unfinished = this.entries.length > 0;
         this.kept.clear();
         this.facts.clear();
         this.run = null;
@@ -247,7 +319,9 @@ export class Session {
       if (this.shown < this.entries.length) this.cut(this.shown);
       this.entries.push(entry);
       await (entry === endofinput ? this.run.end() : this.run.feed(entry));
+      this.check(this.run);
       this.shown++;
+      this.unfinished = false;
       if (lines.length > 1) await this.breathe(token, done + 1, lines.length);
     }
   }
@@ -270,6 +344,7 @@ export class Session {
       while (at < step && !run.finished) {
         const count = Math.min(this.batch, step - at);
         at = await this.advance(run, at, count);
+        this.check(run);
         if (inplace) this.shown = at;
         await this.breathe(token, at - start, step - start);
       }
@@ -297,6 +372,7 @@ export class Session {
       this.run = run;
     }
     this.shown = at;
+    if (at === this.entries.length || run.finished) this.unfinished = false;
   }
 
   // Feeds `count` entries from `at` on to `run` at once, and returns the
@@ -322,6 +398,7 @@ export class Session {
     }
     const run = this.makerun();
     await run.start();
+    this.check(run);
     return [run, 0];
   }
 
@@ -356,7 +433,10 @@ export class Session {
       const spacing = this.spacing();
       const moves = this.moves;
       const moved = () => this.moves !== moves || this.waiting > 0 || this.holds > 0;
-      for (let step = 0; step <= this.entries.length; step += spacing) {
+      // Not past the step reached of a session stopped before its end: the
+      // steps after it are run only when asked for.
+      const last = this.unfinished ? this.shown : this.entries.length;
+      for (let step = 0; step <= last; step += spacing) {
         if (moved()) return;
         if (this.kept.has(step)) continue;
         const run = this.makerun();
@@ -367,6 +447,8 @@ export class Session {
           await this.turn();
           if (moved()) return;
         }
+        // A run the page failed in is of no use to step back from.
+        if (run.failure) return;
         if (moved()) return;
         this.keep(run, at);
         await this.turn();

@@ -1,0 +1,142 @@
+// Links that would overwhelm the page: one whose step writes gigabytes
+// keeps every answer (and so does its session kept over a reload), and one
+// of 400,001 steps is asked about, stopped, and not reopened unasked. The
+// links are made here, from their answers.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { closeSync, openSync, readFileSync, readSync, statSync } from 'node:fs';
+import { describe, test } from 'node:test';
+import { native, settled, usebrowser, waitlimit } from './support.mjs';
+
+const { browser, server } = usebrowser();
+const position = (page) => page.locator('#step-position').textContent();
+// The status line's text, empty when it is hidden.
+const status = (page) => page.locator('#status').textContent();
+
+// The page at a link, on a fresh origin's storage, not waiting for it to
+// settle: it asks first.
+async function openlink(fragment) {
+  const page = await browser().context.newPage();
+  await page.addInitScript(() => {
+    if (location.protocol !== 'http:') return;
+    if (sessionStorage.getItem('polyadd-test-fresh')) return;
+    sessionStorage.setItem('polyadd-test-fresh', '1');
+    localStorage.clear();
+  });
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error));
+  await page.goto(server().url + fragment);
+  return page;
+}
+
+// Answers the page's question with `choice`, once it asks one matching `text`.
+async function answer(page, text, choice) {
+  const dialog = page.getByRole('dialog');
+  await dialog.filter({ hasText: text }).waitFor();
+  await dialog.getByRole('button', { name: choice }).click();
+}
+
+async function savedanswers(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Save answers' }).click()]);
+  return readFileSync(await download.path(), 'utf8');
+}
+
+// The size and the last `count` bytes of what the native program writes for
+// `lines`, less what the end of input makes it write (as the page has it,
+// waiting for more): counted by the shell, not held here.
+function nativeend(lines, count) {
+  const input = lines.map((line) => line + '\n').join('');
+  const exit = Buffer.from('\n EXIT FROM PROGRAM \n');
+  const run = (command) => spawnSync('sh', ['-c', command, native], { input, maxBuffer: 1 << 26 }).stdout;
+  const size = Number(run('"$0" | wc -c')) - exit.length;
+  const end = run(`"$0" | tail -c ${count + exit.length}`);
+  assert.ok(end.subarray(-exit.length).equals(exit), 'the native program ended at the end of input');
+  return { size, end: end.subarray(0, -exit.length) };
+}
+
+// The size and the last `count` bytes of a file.
+function fileend(path, count) {
+  const size = statSync(path).size;
+  const end = Buffer.alloc(Math.min(count, size));
+  const file = openSync(path, 'r');
+  readSync(file, end, 0, end.length, size - end.length);
+  closeSync(file);
+  return { size, end };
+}
+
+// Waits until the step list's position reads `text`: after the program has
+// written 1.8 GB, which takes minutes on a loaded machine.
+const reached = (page, text) =>
+  page.locator('#step-position', { hasText: new RegExp(`^${text}$`) }).waitFor({ timeout: 3 * waitlimit });
+
+describe('a link that would overwhelm the page', () => {
+  test('80,000 terms, then 2,000 listings on one line: every answer is kept, and kept again over a reload', async () => {
+    const { encodelink } = await import('../link.js');
+    const lines = [Array(80000).fill('1 1 1').join(' '), Array(2000).fill('2').join(' '), '3 1 1', '4', '3 2 2'];
+    const fragment = await encodelink({ lines, step: lines.length });
+    assert.ok(fragment.length < 1000, `a short link (${fragment.length} characters)`);
+    const page = await openlink(fragment);
+    await answer(page, /large session \(5 steps, 473 KB of answers\)/, 'Open the link');
+    for (const load of ['the link', 'a reload']) {
+      await reached(page, 'Step 5 of 5');
+      await settled(page);
+      assert.doesNotMatch(await status(page), /ended|failed/, `after ${load}`);
+      assert.equal(await savedanswers(page), lines.map((line) => line + '\n').join(''), `every answer, after ${load}`);
+      // The console keeps the end, and says how much the page left out.
+      const console = await page.getByRole('log').innerText();
+      assert.match(console, /^\[[\d,]+ characters of earlier output are left out here; Save output has all of it\]/);
+      assert.match(console, /Enter Your Choice :\s*$/);
+      if (load === 'the link') await page.reload();
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('output too large for a run to keep is written again for Save output, every byte', async () => {
+    const { encodelink } = await import('../link.js');
+    // 270 MB of output.
+    const lines = [Array(12000).fill('1 1 1').join(' '), Array(2000).fill('2').join(' ')];
+    const page = await openlink(await encodelink({ lines, step: lines.length }));
+    await answer(page, /large session/, 'Open the link');
+    await reached(page, 'Step 2 of 2');
+    await settled(page);
+    const [download] = await Promise.all([
+      page.waitForEvent('download', { timeout: 3 * waitlimit }),
+      page.getByRole('button', { name: 'Save output' }).click(),
+    ]);
+    assert.deepEqual(fileend(await download.path(), 100000), nativeend(lines, 100000));
+    await download.delete();
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('400,001 steps: asked first, declined, then stopped; a reload does not reopen it unasked', async () => {
+    const { encodelink } = await import('../link.js');
+    const lines = [Array(30000).fill('1 1 1').join(' '), ...Array(400000).fill('2')];
+    const fragment = await encodelink({ lines, step: lines.length });
+    const page = await openlink(fragment);
+    await answer(page, /large session \(400,001 steps, 958 KB of answers\)/, 'Do not open it');
+    await settled(page);
+    assert.equal(await status(page), 'The link was not opened.');
+    assert.equal(await position(page), 'Step 0 of 0');
+
+    // Pasted again into the address bar, and opened this time.
+    await page.evaluate((hash) => (location.hash = hash), fragment);
+    await answer(page, /large session/, 'Open the link');
+    await page.getByRole('button', { name: 'Stop' }).click();
+    await settled(page);
+    const [, at] = (await status(page)).match(/^Stopped at step ([\d,]+) of 400,001: all 400,001 steps are kept/);
+    assert.equal(await position(page), `Step ${at.replaceAll(',', '')} of 400001`);
+    assert.ok(await page.getByRole('textbox', { name: 'Answer' }).isEnabled());
+    assert.ok(await page.getByRole('button', { name: 'Start again' }).isEnabled());
+
+    await page.reload();
+    await settled(page);
+    assert.equal(await position(page), 'Step 0 of 0');
+    assert.match(await status(page), /^A session of 400,001 answers, not all run yet \(it was left at step [\d,]+\), is kept and was not opened again/);
+    assert.ok(await page.getByRole('button', { name: 'Open it' }).isVisible());
+    assert.ok(await page.getByRole('textbox', { name: 'Answer' }).isEnabled());
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
