@@ -37,7 +37,8 @@ const states = [
     await page.getByRole('button', { name: 'Show how this step works' }).click();
     await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
     await page.getByRole('switch', { name: 'Predict' }).check();
-    const question = page.getByRole('group', { name: /which term goes into the sum next|where does it go|does the cursor move on/ });
+    // Predict asks at every condition the program tests: the first it meets.
+    const question = page.getByRole('group', { name: /\?$/ });
     while (!(await question.isVisible())) await page.getByRole('button', { name: 'Next step' }).click();
   }],
   ['the dialog Start again', async (page) => {
