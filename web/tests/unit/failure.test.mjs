@@ -5,38 +5,18 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Session } from '../../session.js';
 import { pagefailed } from '../../program.js';
+import { FakeRun as Run } from './fakes.mjs';
 
-class FakeRun {
+// A run in which "boom" makes the page fail.
+class FakeRun extends Run {
   constructor() {
-    this.lines = [];
-    this.finished = false;
+    super();
     this.failure = null;
   }
-  async start() {}
   async feed(line) {
-    if (line === 'boom') {
-      this.finished = true;
-      this.failure = new RangeError('Invalid string length');
-      return;
-    }
-    this.lines.push(line);
-    if (line === '6') this.finished = true;
-  }
-  async end() {
+    if (line !== 'boom') return super.feed(line);
     this.finished = true;
-  }
-  async feedmany(lines) {
-    this.left = 0;
-    for (const [index, line] of lines.entries()) {
-      if (this.finished) {
-        this.left = lines.length - index;
-        break;
-      }
-      await (line === null ? this.end() : this.feed(line));
-    }
-  }
-  unread() {
-    return this.left ?? 0;
+    this.failure = new RangeError('Invalid string length');
   }
 }
 

@@ -5,27 +5,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { KeptSessions, limit } from '../../keptsessions.js';
 import { Keeping } from '../../keeping.js';
+import { Storage } from './fakes.mjs';
 
-class Storage {
-  constructor() {
-    this.items = new Map();
-  }
-  get length() {
-    return this.items.size;
-  }
-  key(index) {
-    return [...this.items.keys()][index] ?? null;
-  }
-  getItem(key) {
-    return this.items.has(key) ? this.items.get(key) : null;
-  }
-  setItem(key, value) {
-    this.items.set(key, String(value));
-  }
-  removeItem(key) {
-    this.items.delete(key);
-  }
-}
 
 let ids = 0;
 function tab(shared, session) {

@@ -3,27 +3,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { KeptSessions, limit, salvage, version } from '../../keptsessions.js';
+import { Storage } from './fakes.mjs';
 
-class Storage {
-  constructor() {
-    this.items = new Map();
-  }
-  get length() {
-    return this.items.size;
-  }
-  key(index) {
-    return [...this.items.keys()][index] ?? null;
-  }
-  getItem(key) {
-    return this.items.has(key) ? this.items.get(key) : null;
-  }
-  setItem(key, value) {
-    this.items.set(key, String(value));
-  }
-  removeItem(key) {
-    this.items.delete(key);
-  }
-}
 
 let clock = 0;
 let ids = 0;

@@ -3,6 +3,7 @@
 // the entries up to it, whatever way the session got there.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
+import { FakeRun } from './fakes.mjs';
 import {
   Session,
   answerstext,
@@ -10,42 +11,6 @@ import {
   parseanswers,
 } from '../../session.js';
 
-// A stand-in for a run of the program: it ends at End input or at "6", as
-// the program does.
-class FakeRun {
-  static fed = 0; // lines fed to every run, to count the work
-  static clock = 0; // each line takes a millisecond
-  constructor() {
-    this.lines = [];
-    this.finished = false;
-  }
-  async start() {}
-  async feed(line) {
-    assert.ok(!this.finished, 'fed after the program ended');
-    FakeRun.fed++;
-    FakeRun.clock++;
-    this.lines.push(line);
-    if (line === '6') this.finished = true;
-  }
-  async end() {
-    this.lines.push(endofinput);
-    this.finished = true;
-  }
-  // Lines after the end are never read.
-  async feedmany(lines) {
-    this.left = 0;
-    for (const [index, line] of lines.entries()) {
-      if (this.finished) {
-        this.left = lines.length - index;
-        break;
-      }
-      await (line === endofinput ? this.end() : this.feed(line));
-    }
-  }
-  unread() {
-    return this.left ?? 0;
-  }
-}
 
 // A session on a clock that a line fed moves by 1 ms, so that long work is
 // cut into slices; the turns it gives the page are counted, and the longest
