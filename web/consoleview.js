@@ -85,25 +85,34 @@ export class ConsoleView {
     this.box.setAttribute('aria-busy', busy ? 'true' : 'false');
   }
 
-  // Rebuilds the console from the transcript's last `consolechars`.
+  // Rebuilds the console from the transcript's last `consolechars`. The
+  // walk back ends at the segment that fills them, and never goes into the
+  // front the transcript has emptied: after a listing of 100,000 terms that
+  // front is hundreds of thousands of segments.
   rebuild(run) {
     const transcript = run.transcript;
     const nodes = [];
     let chars = 0;
     let first = transcript.length;
-    while (first > 0 && chars < consolechars) {
+    while (first > run.firstkept && chars < consolechars) {
       first--;
       const segment = transcript[first];
       let text = segment.text;
       if (chars + text.length > consolechars) {
+        // From a line's start when one is near, else from the cut: a line
+        // can be megabytes long.
         const cut = text.length - (consolechars - chars);
         const linestart = text.indexOf('\n', cut);
-        text = linestart >= 0 && linestart < text.length - 1 ? text.slice(linestart + 1) : '…' + text.slice(cut);
+        text = linestart >= 0 && linestart < text.length - 1 && linestart - cut < 1000 ? text.slice(linestart + 1) : '…' + text.slice(cut);
+        nodes.push(segmentnode(segment, text));
+        chars += text.length;
+        break;
       }
-      nodes.unshift(segmentnode(segment, text));
+      nodes.push(segmentnode(segment, text));
       chars += text.length;
     }
-    if (first > 0 || nodes.length < transcript.length || run.leftout > 0) nodes.unshift(notenode(run.leftout));
+    nodes.reverse();
+    if (first > 0 || run.leftout > 0) nodes.unshift(notenode(run.leftout));
     this.transcript.replaceChildren(...nodes);
     const last = transcript[transcript.length - 1];
     Object.assign(this.shown, { run, segments: transcript.length, length: last ? last.text.length : 0, chars, cuts: run.cuts });

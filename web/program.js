@@ -100,6 +100,11 @@ export class Run {
     return this.record.segments;
   }
 
+  // The first segment of the transcript that was not emptied.
+  get firstkept() {
+    return this.record.first;
+  }
+
   // Characters of the transcript left out of its front, and times it was cut.
   get leftout() {
     return this.record.leftout;

@@ -110,6 +110,27 @@ describe('a link that would overwhelm the page', () => {
     await page.close();
   });
 
+  test('5,000 steps, then one that writes more than the page keeps: the console shows the end of its last line', async () => {
+    const { encodelink } = await import('../link.js');
+    // Each step enters a term in front of the others; the last lists the
+    // 5,000 terms 150 times, 9 MB, so the front of the transcript is left
+    // out, and ends with a line of 60,000 characters.
+    const lines = Array.from({ length: 5000 }, (_, i) => `1 ${((i + 1) % 9) + 1} ${i + 1}`);
+    lines.push(Array(150).fill('2').join(' '));
+    const page = await openlink(await encodelink({ lines, step: lines.length }));
+    await reached(page, 'Step 5001 of 5001');
+    await settled(page);
+    const console = await page.getByRole('log').innerText();
+    assert.match(console, /^\[[\d,]+ characters of earlier output are left out here; Save output has all of it\]\n…/);
+    assert.match(console, /4 x \^ 3 \+ {2}3 x \^ 2 \+ {2}2 x \^ 1\s+Press 1 /, 'the end of the last listing');
+    assert.match(console, /Enter Your Choice :\s*$/);
+    // The console is the transcript's end, not a node for each of the
+    // thousands of steps left out before it.
+    assert.ok((await page.locator('#transcript > *').count()) < 20);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('400,001 steps: asked first, declined, then stopped; a reload does not reopen it unasked', async () => {
     const { encodelink } = await import('../link.js');
     const lines = [Array(30000).fill('1 1 1').join(' '), ...Array(400000).fill('2')];
