@@ -273,8 +273,8 @@ async function main() {
   const session = new Session((options) => new Run(compiled, options), {
     readfacts: stepfacts,
     onchange: render,
-    onprogress: (done, total) => {
-      status.progress(done, total);
+    onprogress: (done, total, line) => {
+      status.progress(done, total, line);
       if (done !== null) view.working();
     },
     // The page failed, not the program: every answer is kept, and the

@@ -13,6 +13,10 @@ const encoder = new TextEncoder();
 // a line of a megabyte takes seconds to read.
 const lineslice = 25;
 
+// The first piece of a long line the program is given; the next pieces
+// are sized by how long it took over the one before (see takenow).
+const linepiece = 4096;
+
 // Bytes of output gathered before they are put in a Blob of their own.
 const outputpiece = 8 << 20;
 
@@ -53,6 +57,10 @@ export class Run {
     this.queue = []; // lines not yet read ({ line, bytes once begun }), and { end }
     this.inputended = false;
     this.reader = null; // { size, resolve } while the program waits for input
+    // Called each time a long line gives the page a turn (see read).
+    this.onturn = null;
+    this.abandoned = false;
+    this.linesread = 0; // lines handed to the program whole
     this.idlers = [];
     // Every byte written to standard output: in Blobs of about `outputpiece`
     // bytes, and the chunks written since.
@@ -172,7 +180,16 @@ export class Run {
     if (this.inputended) return new Uint8Array(0);
     if (this.queue.length === 0) return null;
     const first = this.queue[0];
-    if (first.until !== undefined && performance.now() > first.until) return null;
+    const now = performance.now();
+    if (first.givenat !== undefined) {
+      // The program has done with the last piece of a long line: the next
+      // is sized to take it about half a slice, whatever each byte costs
+      // (a term inserted into a long list costs a walk of it).
+      const perbyte = Math.max(now - first.givenat, 0.01) / first.given;
+      first.piece = Math.max(64, Math.floor(lineslice / 2 / perbyte));
+      first.givenat = undefined;
+    }
+    if (first.until !== undefined && now > first.until) return null;
     return this.take(size);
   }
 
@@ -182,6 +199,10 @@ export class Run {
     if (bytes !== null) return Promise.resolve(bytes);
     if (this.queue.length > 0) {
       return nextturn().then(() => {
+        // A run given up waits here for good, and is dropped.
+        if (this.abandoned) return new Promise(() => {});
+        this.onturn?.();
+        if (this.abandoned) return new Promise(() => {});
         this.queue[0].until = performance.now() + lineslice;
         return this.take(size);
       });
@@ -190,6 +211,20 @@ export class Run {
       this.reader = { size, resolve };
       this.settle();
     });
+  }
+
+  // How far the program is in reading a long line, as { read, size } in
+  // bytes, or null when it is not in one.
+  lineprogress() {
+    const first = this.queue[0];
+    if (!first || first.size === undefined || first.bytes === null) return null;
+    return { read: first.size - first.bytes.length, size: first.size };
+  }
+
+  // Gives the run up in the middle of a line: the program reads nothing
+  // more, and the run is of no further use.
+  abandon() {
+    this.abandoned = true;
   }
 
   // Whether a read now would not wait. Only the rest of a line the program
@@ -217,14 +252,22 @@ export class Run {
     if (first.bytes === null) {
       this.record.add('echo', first.line);
       first.bytes = encoder.encode(first.line);
+      first.size = first.bytes.length;
       first.until = performance.now() + lineslice;
+      first.piece = linepiece;
     }
-    if (first.bytes.length <= size) {
+    const give = Math.min(size, first.piece ?? size);
+    if (first.bytes.length <= give) {
       this.queue.shift();
+      this.linesread++;
       return first.bytes;
     }
-    const piece = first.bytes.subarray(0, size);
-    first.bytes = first.bytes.subarray(size);
+    const piece = first.bytes.subarray(0, give);
+    first.bytes = first.bytes.subarray(give);
+    if (first.piece !== undefined) {
+      first.given = give;
+      first.givenat = performance.now();
+    }
     return piece;
   }
 

@@ -78,7 +78,9 @@ export class PageFailure extends Error {
 
 export class Session {
   // `onchange()` is called when what is shown has changed; `onprogress(done,
-  // total)` while long work runs, and `onprogress(null)` once it is over.
+  // total, line)` while long work runs (`line`, when given, is how far the
+  // next step's line is read, as { read, size } in bytes), and
+  // `onprogress(null)` once it is over.
   // `slice` is how long (ms) work may run before the page gets a turn.
   // `onfailure(error)` is called when the page failed in a move (its runs'
   // `failure`, or an exception): every entry is kept, and the step shown
@@ -343,13 +345,25 @@ export class Session {
     try {
       while (at < step && !run.finished) {
         const count = Math.min(this.batch, step - at);
-        at = await this.advance(run, at, count);
+        at = await this.advance(run, at, count, token, (line, reached) => this.onprogress(reached - start, step - start, line));
         this.check(run);
         if (inplace) this.shown = at;
+        // Every entry has run: a stop from here on leaves nothing unrun.
+        if (inplace && at === this.entries.length) this.unfinished = false;
         await this.breathe(token, at - start, step - start);
       }
     } catch (error) {
-      if (!inplace) this.keep(run, at);
+      if (run.abandoned) {
+        // Stopped in the middle of a line: the run shown is replaced by a
+        // sound one at the last step it finished.
+        if (inplace) {
+          this.shown = run.reached;
+          this.run = null;
+          await this.showstep(this.shown, { cancelled: false });
+        }
+      } else if (!inplace) {
+        this.keep(run, at);
+      }
       throw error;
     }
     if (run.finished) {
@@ -378,9 +392,35 @@ export class Session {
   // Feeds `count` entries from `at` on to `run` at once, and returns the
   // step it is at then. The count of the next batch follows how long this
   // one took, so that a batch stays well within a slice.
-  async advance(run, at, count) {
+  // In a line long enough to give the page turns, `online({ read, size },
+  // reached)` hears how far the program has read it and the step before it,
+  // and a move cancelled meanwhile gives the run up there (Cancelled).
+  async advance(run, at, count, token = null, online = () => {}) {
     const began = this.now();
-    await run.feedmany(this.entries.slice(at, at + count));
+    const before = run.linesread;
+    const fed = run.feedmany(this.entries.slice(at, at + count));
+    if (token === null) {
+      await fed;
+    } else {
+      let stopped;
+      const stop = new Promise((resolve, reject) => (stopped = reject));
+      run.onturn = () => {
+        if (token.cancelled) {
+          run.abandon();
+          // The lines before this one were read whole.
+          run.reached = at + (run.linesread - before);
+          stopped(new Cancelled());
+          return;
+        }
+        const line = run.lineprogress?.();
+        if (line) online(line, at + (run.linesread - before));
+      };
+      try {
+        await Promise.race([fed, stop]);
+      } finally {
+        run.onturn = null;
+      }
+    }
     const took = this.now() - began;
     if (took < this.slice / 10) this.batch = Math.min(this.batch * 2, 4096);
     else if (took > this.slice / 3) this.batch = Math.max(1, this.batch >> 1);

@@ -33,8 +33,9 @@ export class StatusLine {
       : null;
   }
 
-  // `done` of `total` steps; `done` null once the work is over.
-  progress(done, total) {
+  // `done` of `total` steps, and how far the next step's long line is read
+  // ({ read, size } in bytes), if it is one; `done` null once the work is over.
+  progress(done, total, reading = null) {
     const { line } = this;
     if (done === null) {
       // Put back what was said before, unless something was said since.
@@ -57,9 +58,14 @@ export class StatusLine {
     this.saidprogress = now;
     this.saidbefore ??= { text: line.textContent, problem: line.classList.contains('problem') };
     // The status line's action, if any (Undo), stays.
-    this.saidbefore.progress = `Working: ${done.toLocaleString('en')} of ${total.toLocaleString('en')} steps…`;
+    this.saidbefore.progress = `Working: ${done.toLocaleString('en')} of ${total.toLocaleString('en')} steps` +
+      (reading ? `, the next one's line ${kilobytes(reading.read)} of ${kilobytes(reading.size)} read…` : '…');
     line.textContent = this.saidbefore.progress;
     line.classList.remove('problem');
     if (this.stop) this.stop.hidden = false;
   }
+}
+
+function kilobytes(bytes) {
+  return `${Math.ceil(bytes / 1024).toLocaleString('en')} KB`;
 }

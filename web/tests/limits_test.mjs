@@ -4,7 +4,9 @@
 // links are made here, from their answers.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { closeSync, openSync, readFileSync, readSync, statSync } from 'node:fs';
+import { closeSync, mkdtempSync, openSync, readFileSync, readSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { native, settled, usebrowser, waitlimit } from './support.mjs';
 
@@ -127,6 +129,36 @@ describe('a link that would overwhelm the page', () => {
     // The console is the transcript's end, not a node for each of the
     // thousands of steps left out before it.
     assert.ok((await page.locator('#transcript > *').count()) < 20);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a line that takes seconds to read shows how far it is, and Stop in the middle of it keeps every answer', async () => {
+    // 60,000 terms on one line, at exponents in no order: each insertion
+    // walks the list, so the program reads the line for seconds.
+    let seed = 1;
+    const exponent = () => (seed = (seed * 48271) % 2147483647);
+    const lines = ['1 5 3', Array.from({ length: 60000 }, () => `1 1 ${exponent()}`).join(' '), '2'];
+    const file = join(mkdtempSync(join(tmpdir(), 'polyadd-test-')), 'answers.txt');
+    writeFileSync(file, lines.map((line) => line + '\n').join(''));
+    const page = await openlink('');
+    await settled(page);
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: 'Open answers' }).click()]);
+    await chooser.setFiles(file);
+    await page.locator('#status', { hasText: /^Working: 1 of 3 steps, the next one's line [\d,]+ KB of [\d,]+ KB read…$/ }).waitFor({ timeout: waitlimit });
+    await page.getByRole('button', { name: 'Stop' }).click();
+    await settled(page);
+    assert.match(await status(page), /^Stopped at step 1 of 3: all 3 steps are kept, the last 2 not run yet/);
+    assert.equal(await position(page), 'Step 1 of 3');
+    // The program at step 1 is sound, and the steps after it are there.
+    await page.getByRole('button', { name: 'Forward' }).click();
+    await reached(page, 'Step 2 of 3');
+    await settled(page);
+    assert.match(await page.getByRole('log').innerText(), /NODE is Added \n\n[^]*Enter Your Choice :\s*$/);
+    await page.getByRole('button', { name: 'Forward' }).click();
+    await reached(page, 'Step 3 of 3');
+    await settled(page);
+    assert.equal(await savedanswers(page), lines.map((line) => line + '\n').join(''));
     assert.deepEqual(page.errors, []);
     await page.close();
   });

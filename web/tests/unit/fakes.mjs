@@ -60,4 +60,7 @@ export class FakeRun {
   unread() {
     return this.left ?? 0;
   }
+  get linesread() {
+    return this.lines.length;
+  }
 }

@@ -222,6 +222,56 @@ describe('the session', () => {
   });
 });
 
+// A run whose line "long" takes many turns of the page to read, as the
+// program reads a line of a megabyte: it tells how far it is at each turn,
+// and a run given up reads nothing more.
+class LongLineRun extends FakeRun {
+  async feed(line) {
+    if (line === 'long') {
+      for (let read = 0; read < 100; read++) {
+        this.reading = { read: read * 1000, size: 100000 };
+        await new Promise((resolve) => setImmediate(resolve));
+        this.onturn?.();
+        if (this.abandoned) return new Promise(() => {});
+      }
+      this.reading = null;
+    }
+    return super.feed(line);
+  }
+  lineprogress() {
+    return this.reading ?? null;
+  }
+  abandon() {
+    this.abandoned = true;
+  }
+}
+
+describe('a long line', () => {
+  test('says how far it is read, and a stop in the middle of it keeps every entry and a sound run', async () => {
+    const lineprogress = [];
+    const { session } = makesession({
+      onprogress: (done, total, line) => line && lineprogress.push([done, total, line.read]),
+    });
+    session.makerun = () => new LongLineRun();
+    const entries = ['1', '5 3', 'long', '2'];
+    const opening = session.move({ type: 'open', entries });
+    while (lineprogress.length < 3) await new Promise((resolve) => setImmediate(resolve));
+    assert.ok(session.stop(), 'there was work to stop');
+    await opening;
+    assert.deepEqual(session.entries, entries);
+    assert.equal(session.shown, 2, 'at the last step finished');
+    assert.ok(!session.run.abandoned, 'the run shown is not the one given up');
+    assert.ok(session.unfinished);
+    assertconsistent(session);
+    assert.deepEqual(lineprogress.slice(0, 2), [[2, 4, 0], [2, 4, 1000]], 'two steps done, the third one\'s line being read');
+
+    // Asked for again, the line is read to its end.
+    await session.move({ type: 'go', step: 4 });
+    assert.equal(session.shown, 4);
+    assertconsistent(session);
+  });
+});
+
 describe('what each step did', () => {
   // A stand-in's facts: the line it read for the step, as the program
   // would have answered it.
