@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -46,6 +47,84 @@ bool fromsum = false;  // insertnode was called by polyadd
 // `calling`, but for the listing of a sum, which the menu calls as polyadd
 // returns to it. A term a later action links in is kept as joining after
 // every step of this one.
+// The functions running and their variables, as the statements report
+// them: each statement that sets a variable reports it, so this is what the
+// variables hold at every step; each event carries all of it.
+struct framestate {
+  std::uint8_t frames = 0;
+  std::uint16_t inscope = 0;
+  std::uintptr_t values[10] = {};
+  std::int64_t argcoeff = 0;
+  std::int32_t argexpo = 0;
+
+  void set(unsigned at, std::uintptr_t value) {
+    values[at] = value;
+    inscope = static_cast<std::uint16_t>(inscope | 1u << at);
+  }
+  void drop(unsigned at) {
+    values[at] = 0;
+    inscope = static_cast<std::uint16_t>(inscope & ~(1u << at));
+  }
+};
+framestate state;
+
+// The slots a statement names: polyadd's `from` is its own, insertnode's
+// the one that points at the caller's variable.
+void follow(const steppointers& pointers) {
+  const stepref* const named[] = {&pointers.first, &pointers.second, &pointers.result,
+                                  &pointers.a,     &pointers.b,      &pointers.head,
+                                  &pointers.at,    &pointers.term,   &pointers.from};
+  const bool inpolyadd = (state.frames & (frame::polyadd | frame::insertnode)) == frame::polyadd;
+  for (unsigned i = 0; i < 9; ++i) {
+    if (!named[i]->given) continue;
+    state.set(i == slot::from && inpolyadd ? slot::sumfrom : i, address(named[i]->to));
+  }
+}
+
+// What a step does to the functions running and their variables before it
+// is shown: a call starts its function's frame with its parameters.
+void enter(step kind, const steppointers& pointers) {
+  if (kind == step::called) {
+    if (pointers.first.given) {
+      state = framestate{};
+      state.frames = frame::polyadd;
+    } else if (pointers.from.given) {
+      // From the menu, or from polyadd, whose frame stays below.
+      if ((state.frames & frame::polyadd) == 0) state = framestate{};
+      state.frames = static_cast<std::uint8_t>(state.frames | frame::insertnode);
+      state.argcoeff = pointers.coeff;
+      state.argexpo = pointers.expo;
+      state.inscope = static_cast<std::uint16_t>(state.inscope | 1u << slot::args);
+    } else {
+      state = framestate{};
+      state.frames = frame::traverse;
+    }
+  }
+  follow(pointers);
+  // insertnode's *from = ... sets polyadd's from too.
+  if (kind == step::placed && (state.frames & frame::polyadd) != 0 && pointers.from.given) {
+    state.set(slot::sumfrom, address(pointers.from.to));
+  }
+}
+
+// What a step does after it is shown: a return ends its function's frame,
+// and traverse's loop ends its `term`.
+void leave(step kind, const steppointers& pointers, bool holds) {
+  if (kind == step::returned) {
+    if ((state.frames & frame::insertnode) != 0) {
+      state.frames = static_cast<std::uint8_t>(state.frames & ~frame::insertnode);
+      for (const unsigned at : {slot::head, slot::at, slot::term, slot::from, slot::args}) {
+        state.drop(at);
+      }
+    } else {
+      state = framestate{};
+    }
+  }
+  if (kind == step::compared && state.frames == frame::traverse && pointers.term.given && !holds) {
+    state.drop(slot::term);
+  }
+}
+
 std::uint32_t wanted = 0;   // from 0
 std::uint32_t started = 0;  // actions the line has started
 step previous = step::listed;
@@ -99,7 +178,11 @@ void record(step kind, const node* subject, const steppointers& pointers, bool h
     newhead = nullptr;
   }
   if (kind == step::added) fromsum = false;
-  if (!counted) return;
+  enter(kind, pointers);
+  if (!counted) {
+    leave(kind, pointers, holds);
+    return;
+  }
   stepevent& event = latest[number % capacity];
   event = stepevent{};
   event.kind = static_cast<std::uint8_t>(kind);
@@ -119,10 +202,14 @@ void record(step kind, const node* subject, const steppointers& pointers, bool h
                                   &pointers.a,     &pointers.b,      &pointers.head,
                                   &pointers.at,    &pointers.term,   &pointers.from};
   for (unsigned i = 0; i < 9; ++i) {
-    if (!named[i]->given) continue;
-    event.given = static_cast<std::uint16_t>(event.given | 1u << i);
-    event.pointers[i] = address(named[i]->to);
+    if (named[i]->given) event.given = static_cast<std::uint16_t>(event.given | 1u << i);
   }
+  event.frames = state.frames;
+  event.inscope = state.inscope;
+  std::copy(std::begin(state.values), std::end(state.values), event.pointers);
+  event.argcoeff = state.argcoeff;
+  event.argexpo = state.argexpo;
+  leave(kind, pointers, holds);
   if (number >= first && kept < capacity) events[kept++] = event;
 }
 
@@ -130,12 +217,14 @@ void record(step kind, const node* subject, const steppointers& pointers, bool h
 
 #ifdef __EMSCRIPTEN__
 // web/steps.js reads the events at these offsets.
-static_assert(sizeof(stepevent) == 64);
+static_assert(sizeof(stepevent) == 88);
 static_assert(offsetof(stepevent, subject) == 8 && offsetof(stepevent, next) == 12);
 static_assert(offsetof(stepevent, expo) == 16 && offsetof(stepevent, line) == 20);
 static_assert(offsetof(stepevent, kind) == 22 && offsetof(stepevent, holds) == 23);
 static_assert(offsetof(stepevent, given) == 24 && offsetof(stepevent, part) == 26);
-static_assert(offsetof(stepevent, pointers) == 28);
+static_assert(offsetof(stepevent, frames) == 27 && offsetof(stepevent, pointers) == 28);
+static_assert(offsetof(stepevent, inscope) == 68 && offsetof(stepevent, argcoeff) == 72);
+static_assert(offsetof(stepevent, argexpo) == 80);
 static_assert(sizeof(stepjoin) == 8 && offsetof(stepjoin, term) == 4);
 // The page reads the terms themselves too, by their addresses.
 static_assert(sizeof(node) == 16 && offsetof(node, expo) == 8 && offsetof(node, next) == 12);
@@ -158,6 +247,7 @@ bool polyadd_steps_start(std::uint32_t from, std::uint32_t action) {
   started = 0;
   previous = step::listed;
   sumreturned = false;
+  state = framestate{};
   stepreport::recording = true;
   return true;
 }

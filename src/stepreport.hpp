@@ -67,6 +67,23 @@ void record(step kind, const node* subject, const steppointers& pointers, bool h
             unsigned line);
 }  // namespace stepreport
 
+// The functions running at a step, below the menu's action that called them
+// (bits of stepevent::frames): polyadd, and insertnode above it when polyadd
+// calls it; or insertnode alone; or traverse alone.
+namespace frame {
+constexpr std::uint8_t polyadd = 1, insertnode = 2, traverse = 4;
+}
+
+// The variables of those functions, by slot of stepevent::pointers; a
+// variable is in scope (stepevent::inscope) from the step that declares it
+// until its function returns. `from` is insertnode's (the term the caller's
+// variable points at), `sumfrom` polyadd's own; `args` stands for
+// insertnode's coeff and expo (stepevent::argcoeff, argexpo).
+namespace slot {
+constexpr unsigned first = 0, second = 1, result = 2, a = 3, b = 4, head = 5, at = 6, term = 7,
+                   from = 8, sumfrom = 9, args = 10;
+}
+
 // One step as the page reads it from memory (web/steps.js decodes it: change
 // the two together). Addresses are the terms' identities, 0 for none.
 struct stepevent {
@@ -74,12 +91,16 @@ struct stepevent {
   std::uintptr_t subject;  // the term the statement acts on
   std::uintptr_t next;     // the subject's `next`, as it stands
   std::int32_t expo;
-  std::uint16_t line;          // in polynomial.cpp
-  std::uint8_t kind;           // a step
-  std::uint8_t holds;          // a comparison's outcome
-  std::uint16_t given;         // bit i: the statement names pointers[i]
-  std::uint8_t part;           // of a condition (steppointers)
-  std::uintptr_t pointers[9];  // first, second, result, a, b, head, at, term, from
+  std::uint16_t line;           // in polynomial.cpp
+  std::uint8_t kind;            // a step
+  std::uint8_t holds;           // a comparison's outcome
+  std::uint16_t given;          // bit i: the statement names pointers[i]
+  std::uint8_t part;            // of a condition (steppointers)
+  std::uint8_t frames;          // the functions running (frame)
+  std::uintptr_t pointers[10];  // every variable in scope, by slot, as it stands
+  std::uint16_t inscope;        // bit i: slot i is in scope
+  std::int64_t argcoeff;        // insertnode's coeff and expo, while it runs
+  std::int32_t argexpo;
 };
 
 // A term linked into a list, and the step that did it.

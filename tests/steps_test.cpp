@@ -209,6 +209,74 @@ testing::AssertionResult movesonlywhenmoved(const recording& steps) {
   return testing::AssertionSuccess();
 }
 
+// Passes when each step carries the functions running and exactly the
+// variables of theirs in scope at that statement: a function's parameters
+// from its call, a variable from the step that declares it (the first to
+// name it), none after its function returned (traverse's `term` none after
+// its loop ended), and polyadd's own `from` the very variable insertnode's
+// points at while it runs below it.
+testing::AssertionResult scopeholds(const recording& steps) {
+  const auto bit = [](unsigned at) { return static_cast<std::uint16_t>(1u << at); };
+  const std::uint16_t insertnodes =
+      bit(slot::head) | bit(slot::at) | bit(slot::term) | bit(slot::from) | bit(slot::args);
+  const std::uint16_t traverses = bit(slot::head) | bit(slot::term);
+  const auto [insertfirst, insertlast] = linesof("insertnode");
+  const auto [addfirst, addlast] = linesof("polyadd");
+  std::uint16_t polyaddnamed = 0, ownnamed = 0;  // since the function's call
+  std::int64_t argcoeff = 0;
+  std::int32_t argexpo = 0;
+  for (std::size_t n = 0; n < steps.events.size(); ++n) {
+    const stepevent& event = steps.events[n];
+    const auto fail = [&] {
+      return testing::AssertionFailure() << "step " << n << " (line " << event.line << "): ";
+    };
+    const bool ininsertnode = event.line >= insertfirst && event.line <= insertlast;
+    const bool inpolyadd = event.line >= addfirst && event.line <= addlast;
+    const std::uint8_t below = event.frames & frame::polyadd;
+    const std::uint8_t running = ininsertnode ? frame::insertnode | below
+                                 : inpolyadd  ? frame::polyadd
+                                              : frame::traverse;
+    if (event.frames != running) return fail() << "frames " << int{event.frames};
+    if (kindof(event) == step::called) {
+      if (ininsertnode) {
+        ownnamed = bit(slot::head) | bit(slot::from) | bit(slot::args);
+        argcoeff = event.coeff;
+        argexpo = event.expo;
+      } else if (inpolyadd) {
+        polyaddnamed = bit(slot::first) | bit(slot::second) | bit(slot::result);
+      } else {
+        ownnamed = bit(slot::head);
+      }
+    }
+    for (unsigned i = 0; i < 9; ++i) {
+      if ((event.given & bit(i)) == 0) continue;
+      if (inpolyadd) {
+        polyaddnamed |= bit(i == slot::from ? slot::sumfrom : i);
+      } else {
+        ownnamed |= bit(i);
+      }
+    }
+    const std::uint16_t own = ininsertnode ? insertnodes : inpolyadd ? 0 : traverses;
+    const std::uint16_t expected = static_cast<std::uint16_t>(
+        ((event.frames & frame::polyadd) != 0 ? polyaddnamed : 0) | (ownnamed & own));
+    if (event.inscope != expected) {
+      return fail() << "in scope " << event.inscope << ", expected " << expected;
+    }
+    if (ininsertnode && (event.argcoeff != argcoeff || event.argexpo != argexpo)) {
+      return fail() << "coeff and expo are not the ones insertnode was called with";
+    }
+    if (ininsertnode && below != 0 && event.pointers[slot::sumfrom] != event.pointers[slot::from]) {
+      return fail() << "insertnode's from does not point at polyadd's from";
+    }
+    if (kindof(event) == step::returned && ininsertnode) ownnamed = 0;
+    if (kindof(event) == step::compared && !inpolyadd && !ininsertnode &&
+        (event.given & bit(slot::term)) != 0 && event.holds == 0) {
+      ownnamed &= static_cast<std::uint16_t>(~bit(slot::term));
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 // The number of the first step of `kind` from step `from` on.
 std::size_t findstep(const recording& steps, step kind, std::size_t from = 0) {
   while (from < steps.events.size() && kindof(steps.events[from]) != kind) ++from;
@@ -246,6 +314,7 @@ TEST_P(InsertSteps, DecideWalkAndLinkAsTheCodeDoes) {
   EXPECT_EQ(steps.total, steps.events.size());
   for (const stepevent& event : steps.events) EXPECT_TRUE(holdsstatement(event));
   EXPECT_TRUE(movesonlywhenmoved(steps));
+  EXPECT_TRUE(scopeholds(steps));
   EXPECT_EQ(replayed(before, steps, id(head)), idsof(head));
 
   // The call, with the list and the term it is given, then the new node,
@@ -346,6 +415,7 @@ TEST_P(AddSteps, DecideMergeAndBuildTheSumAsTheCodeDoes) {
   EXPECT_EQ(decisions(steps, "polyadd"), c.decisions);
   for (const stepevent& event : steps.events) EXPECT_TRUE(holdsstatement(event));
   EXPECT_TRUE(movesonlywhenmoved(steps));
+  EXPECT_TRUE(scopeholds(steps));
   ASSERT_FALSE(steps.events.empty());
   EXPECT_EQ(kindof(steps.events.front()), step::called);
   EXPECT_EQ(kindof(steps.events.back()), step::returned);
@@ -464,6 +534,7 @@ TEST_F(Steps, ListingReportsEachTermWritten) {
       if (kindof(event) == step::listed) listed.push_back(event.subject);
     }
     EXPECT_TRUE(movesonlywhenmoved(steps));
+    EXPECT_TRUE(scopeholds(steps));
     EXPECT_EQ(decisions(steps), head == nullptr ? empty : two);
     if (head == nullptr) {
       EXPECT_EQ(listed, std::vector<std::uintptr_t>{0});  // the empty listing, once

@@ -159,32 +159,23 @@ export class Lanes {
   }
 }
 
-// What the statements of an action have left at some point: the pointer
-// variables as last reported, the function the program is in, the newest
-// term made, and the notes already shown.
+// What the statements of an action have left at some point: the functions
+// running and their variables as the last statement reported them, the
+// newest term made, and the notes already shown.
 function beginning(carry) {
   return carry
-    ? { pointers: { ...carry.pointers }, fn: carry.fn, newterm: carry.newterm, noted: new Set(carry.noted) }
-    : { pointers: {}, fn: null, newterm: null, noted: new Set() };
+    ? { pointers: { ...carry.pointers }, frames: carry.frames ?? [], fn: carry.fn, newterm: carry.newterm, noted: new Set(carry.noted) }
+    : { pointers: {}, frames: [], fn: null, newterm: null, noted: new Set() };
 }
 
-// insertnode's own variables; polyadd's stay while it runs below it.
-const insertnodes = ['head', 'at', 'term'];
-
 // Moves `walk` over one event; returns the note the event brings, if any.
-// A function's variables go when it returns, and a call starts with those
-// the program reports it was given.
+// Every event carries the functions running and each variable in scope, as
+// the program holds them at that statement: nothing is kept from the
+// statements before it.
 function over(walk, event, ranges) {
-  const was = walk.fn;
-  walk.fn = functionat(ranges, event.line);
-  if (was === 'insertnode' && walk.fn !== 'insertnode') {
-    for (const name of insertnodes) delete walk.pointers[name];
-  }
-  if (event.kind === 'called') {
-    if (walk.fn === 'insertnode') for (const name of insertnodes) delete walk.pointers[name];
-    else walk.pointers = {};
-  }
-  Object.assign(walk.pointers, event.pointers);
+  walk.fn = event.frames?.length ? event.frames.at(-1).fn : functionat(ranges, event.line);
+  walk.frames = event.frames ?? [];
+  walk.pointers = { ...(event.scope ?? {}) };
   if (event.kind === 'allocated') walk.newterm = event.subject?.id ?? null;
   const names = Object.keys(event.pointers);
   if (event.kind === 'allocated') names.push('store', 'term');
@@ -237,11 +228,12 @@ export class Stretch {
   }
 
   // Statement `number`: { number, event, line, fn, note, pointers: { name:
-  // id }, newterm }, with `sentence` for statement 0; or null when not held.
+  // id }, frames, newterm }, with `sentence` for statement 0; or null when
+  // not held. `pointers` and `frames` are the event's scope and frames.
   state(number) {
     if (!this.holds(number)) return null;
     if (number === 0 && this.first === 0) {
-      return { number, event: null, line: null, fn: null, sentence: opening[this.kind] ?? opening.insert, note: null, pointers: {}, newterm: null };
+      return { number, event: null, line: null, fn: null, sentence: opening[this.kind] ?? opening.insert, note: null, pointers: {}, frames: [], newterm: null };
     }
     const index = number - this.first - 1;
     const point = Math.floor(index / this.every);
@@ -252,7 +244,7 @@ export class Stretch {
       event = this.eventat(at);
       note = over(walk, event, this.ranges);
     }
-    return { number, event, line: event.line, fn: walk.fn, note, pointers: walk.pointers, newterm: walk.newterm };
+    return { number, event, line: event.line, fn: walk.fn, note, pointers: walk.pointers, frames: walk.frames, newterm: walk.newterm };
   }
 }
 

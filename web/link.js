@@ -5,7 +5,9 @@
 // lines joined by \n, compressed (deflate-raw) and written in base64url; `end`
 // only when input was ended, `z` only when there are answers. An optional
 // `how=STATEMENT` after `at` opens the panel "How it works" on that step at
-// that statement; links without it read as they always did. Links made
+// that statement, and `action=N` beside it on the line's Nth action (1 the
+// first, and left out then) when the line answers several; links without
+// them read as they always did. Links made
 // before it, #in=LINES&end with the lines percent-encoded, still open, at
 // their last step. Whatever a link holds comes back as data or as a reason in
 // one line, never as an exception.
@@ -29,7 +31,7 @@ const toolong = (length) =>
 const malformed = (why) => `This link is malformed (${why}).`;
 const bigger = `This link's answers are too long to open (over ${longestanswers} bytes).`;
 
-function checked({ lines, ended = false, step, how = null }) {
+function checked({ lines, ended = false, step, how = null, action = 1 }) {
   if (!Array.isArray(lines) || lines.some((line) => typeof line !== 'string' || line.includes('\n'))) {
     throw new TypeError('a session is lines of text without line ends');
   }
@@ -41,7 +43,10 @@ function checked({ lines, ended = false, step, how = null }) {
   if (how !== null && (!Number.isInteger(how) || how < 0 || step === 0)) {
     throw new RangeError(`statement ${how} of step ${step} is no statement of an action`);
   }
-  return { lines, ended: Boolean(ended), step, how };
+  if (!Number.isInteger(action) || action < 1 || (action > 1 && how === null)) {
+    throw new RangeError(`action ${action} of step ${step} is no action of a statement shown`);
+  }
+  return { lines, ended: Boolean(ended), step, how, action };
 }
 
 async function through(stream, bytes) {
@@ -110,9 +115,10 @@ async function inflate(bytes) {
 // the step defaults to the last). It may be longer than the page opens: ask
 // `fits` first.
 export async function encodelink(session) {
-  const { lines, ended, step, how } = checked(session);
+  const { lines, ended, step, how, action } = checked(session);
   const parts = [`v=${version}`, `at=${step}`];
   if (how !== null) parts.push(`how=${how}`);
+  if (action > 1) parts.push(`action=${action}`);
   if (ended) parts.push('end');
   if (lines.length > 0) {
     const text = new TextEncoder().encode(lines.join('\n'));
@@ -173,7 +179,7 @@ export async function decodelink(hash) {
   for (const part of parts) {
     const equals = part === 'end' ? part.length : part.indexOf('=');
     const [key, value] = [part.slice(0, equals), part.slice(equals + 1)];
-    if (!(part === 'end' || (equals > 0 && ['v', 'at', 'how', 'z'].includes(key)))) {
+    if (!(part === 'end' || (equals > 0 && ['v', 'at', 'how', 'action', 'z'].includes(key)))) {
       return { problem: malformed(`"${shorten(part)}" is not a part of a link`) };
     }
     if (seen.has(key)) return { problem: malformed(`"${key}" is given twice`) };
@@ -209,5 +215,14 @@ export async function decodelink(hash) {
     }
     how = Number(statement);
   }
-  return how === null ? { lines, ended, step } : { lines, ended, step, how };
+  let action = 1;
+  if (seen.has('action')) {
+    const number = seen.get('action');
+    if (!/^\d{1,9}$/.test(number) || Number(number) < 1 || how === null) {
+      return { problem: malformed(`action "${shorten(number)}" is not one of a statement's`) };
+    }
+    action = Number(number);
+  }
+  if (how === null) return { lines, ended, step };
+  return action === 1 ? { lines, ended, step, how } : { lines, ended, step, how, action };
 }

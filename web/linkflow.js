@@ -41,12 +41,21 @@ export class LinkFlow {
     await moved;
     if (opened.how === undefined) return;
     await session.work;
-    const action = session.shown === opened.step ? session.factsof(opened.step)?.action : null;
-    if (!action) {
+    const facts = session.shown === opened.step ? session.factsof(opened.step) : null;
+    const actions = facts?.actions ?? (facts?.action ? [facts.action] : []);
+    if (actions.length === 0) {
       say(`The link names a statement of step ${opened.step}, which entered no term, listed nothing and added nothing.`, true);
       return;
     }
-    await showhow(opened.step, action, () => this.page.showhowbutton);
+    const part = (opened.action ?? 1) - 1;
+    if (part >= actions.length) {
+      say(
+        `The link names action ${opened.action} of step ${opened.step}, whose line answers ${actions.length === 1 ? 'one action' : `${actions.length} actions`}.`,
+        true,
+      );
+      return;
+    }
+    await showhow(opened.step, actions[part], () => this.page.showhowbutton, part);
     await panel.go(opened.how);
     if (panel.at !== opened.how) say(`Step ${opened.step} has ${panel.at} statements; the panel shows the last.`, true);
   }
@@ -139,7 +148,12 @@ export class LinkFlow {
       return;
     }
     // From the panel, the link opens it again at the statement shown.
-    const wanted = { lines, ended, step: panel.isopen ? panel.step : shown, ...(panel.isopen ? { how: panel.at } : {}) };
+    const wanted = {
+      lines,
+      ended,
+      step: panel.isopen ? panel.step : shown,
+      ...(panel.isopen ? { how: panel.at, action: (panel.part ?? 0) + 1 } : {}),
+    };
     if (!(await fits(wanted))) {
       field.value = '';
       say(`This session (${stepsof(entries.length)}) is too long for a link that opens again: use Save answers to share it.`, true);
@@ -150,7 +164,10 @@ export class LinkFlow {
     field.value = link;
     try {
       await navigator.clipboard.writeText(link);
-      const where = wanted.how === undefined ? '' : ` at statement ${wanted.how} in How it works`;
+      const where =
+        wanted.how === undefined
+          ? ''
+          : ` at statement ${wanted.how}${wanted.action > 1 ? ` of action ${wanted.action}` : ''} in How it works`;
       say(`Copied the link to step ${wanted.step} of ${entries.length}${where} (${link.length.toLocaleString('en')} characters).`);
     } catch {
       field.focus();

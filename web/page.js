@@ -50,6 +50,7 @@ const ui = {
   position: $('step-position'),
   steps: $('steps'),
   showhow: $('show-how'),
+  showhowmore: $('show-how-more'),
   savesvg: $('save-svg'),
   savepng: $('save-png'),
   keptsessions: $('kept-sessions'),
@@ -177,6 +178,13 @@ function wire({ session, panel, consoleview, steplist, links, undo, move, showho
     steplist.print(false);
   });
   ui.showhow.addEventListener('click', () => showhow(session.shown, ui.showhow.dataset.action, () => ui.showhow));
+  // The Show how of a line's later actions.
+  ui.showhowmore.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    if (!button) return;
+    const part = Number(button.dataset.part);
+    showhow(session.shown, button.dataset.action, () => ui.showhowmore.querySelector(`button[data-part="${part}"]`) ?? ui.showhow, part);
+  });
   ui.stop.addEventListener('click', async () => {
     const undoing = status.action;
     if (!session.stop()) return;

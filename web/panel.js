@@ -110,6 +110,7 @@ export class Panel {
     this.ran = $('how-ran');
     this.runsnext = $('how-runsnext');
     this.struct = $('how-struct');
+    this.stack = $('how-stack');
     this.controls = {
       previous: $('how-previous'),
       next: $('how-next'),
@@ -420,7 +421,31 @@ export class Panel {
     return lines;
   }
 
+  // The functions running at `state`, the one on top first, each with its
+  // variables in scope as the program reported them; the menu's action at
+  // the bottom, whose own variables are not drawn.
+  drawstack(state) {
+    const valueof = (variable) => {
+      if (variable.refers) return `→ ${variable.refers}`;
+      if (variable.value !== undefined) return String(variable.value);
+      if (variable.id === null) return 'null';
+      const node = this.term(variable.id);
+      return `→ ${node.coeff}x^${node.expo}`;
+    };
+    const frames = [...(state.frames ?? [])].reverse().map(({ fn, variables }) => {
+      const item = document.createElement('li');
+      const name = document.createElement('code');
+      name.textContent = fn;
+      item.append(name, variables.length ? `: ${variables.map((variable) => `${variable.name} ${valueof(variable)}`).join(', ')}` : '');
+      return item;
+    });
+    const menu = document.createElement('li');
+    menu.textContent = `the menu: ${{ insert: 'entering a term', sum: 'the sum', list: 'a listing' }[this.kind]}`;
+    this.stack.replaceChildren(...frames, menu);
+  }
+
   draw(state, choices = null) {
+    this.drawstack(state);
     const drawn = drawnstate(state, { lanes: this.lanes, term: this.term, kind: this.kind, last: state.number === this.total });
     drawstate(this.drawing, drawn, state.pointers, `The lists at statement ${state.number} of step ${this.step}`, choices);
     this.revealcursor();

@@ -2,6 +2,7 @@
 // lists, the step list, the step's position and which controls can be used,
 // with the focus kept on a control that can.
 import { drawlists, drawnothing } from './drawing.js';
+import { actionnames, shortnames } from './steplist.js';
 
 export class SessionView {
   // `ui` has the page's elements by name; `consoleview` and `steplist` show
@@ -28,9 +29,7 @@ export class SessionView {
 
     steplist.showstep(active);
     ui.position.textContent = `Step ${shown} of ${entries.length}`;
-    const action = session.factsof(shown)?.action ?? null;
-    ui.showhow.hidden = !action;
-    ui.showhow.dataset.action = action ?? '';
+    this.showhows(session.factsof(shown));
     ui.back.disabled = shown === 0;
     ui.forward.disabled = shown >= entries.length;
 
@@ -47,6 +46,34 @@ export class SessionView {
         : '';
     consoleview.busy = session.busy;
     this.keepfocus(active);
+  }
+
+  // The controls' Show how: one for each action the step's line answered,
+  // the first of them the button that is always there.
+  showhows(facts) {
+    const { ui } = this;
+    const actions = facts?.actions ?? (facts?.action ? [facts.action] : []);
+    const several = actions.length > 1;
+    ui.showhow.hidden = actions.length === 0;
+    ui.showhow.dataset.action = actions[0] ?? '';
+    ui.showhow.textContent = several ? `How: ${shortnames[actions[0]]}` : 'Show how';
+    ui.showhow.setAttribute('aria-label', several ? `Show how this step works: ${actionnames[actions[0]]}` : 'Show how this step works');
+    const more = actions.slice(1);
+    const shown = [...ui.showhowmore.children].map((button) => button.dataset.action);
+    if (shown.join() === more.join()) return;
+    const focused = ui.showhowmore.contains(document.activeElement);
+    ui.showhowmore.replaceChildren(
+      ...more.map((action, index) => {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.dataset.action = action;
+        button.dataset.part = index + 1;
+        button.textContent = `How: ${shortnames[action]}`;
+        button.setAttribute('aria-label', `Show how this step works: ${actionnames[action]}`);
+        return button;
+      }),
+    );
+    if (focused) ui.showhow.focus();
   }
 
   // While long work is under way: what can be done meanwhile. Each of

@@ -38,8 +38,8 @@ function update(item, fresh) {
 }
 
 // An action by what it did, for the Show how of a line that answers several.
-const actionnames = { insert: 'the term entered', list: 'the listing', sum: 'the sum' };
-const shortnames = { insert: 'entry', list: 'listing', sum: 'sum' };
+export const actionnames = { insert: 'the term entered', list: 'the listing', sum: 'the sum' };
+export const shortnames = { insert: 'entry', list: 'listing', sum: 'sum' };
 
 export class StepList {
   // `list` is the <ol>; `go(step)` and `showhow(step, action, part)` are what

@@ -7,28 +7,69 @@ export const kinds = ['compared', 'moved', 'allocated', 'nomemory', 'linked', 'p
 export const pointernames = ['first', 'second', 'result', 'a', 'b', 'head', 'at', 'term', 'from'];
 
 // The layout of one stepevent in the program's memory (32-bit WebAssembly).
-export const eventsize = 64;
+export const eventsize = 88;
+
+// The functions that may be running, bottom to top, by their bits in the
+// event's frames, each with its variables in the order the code declares
+// them: a pointer variable by its slot in the event (slot 9 is polyadd's own
+// `from`, slot 8 insertnode's, which points at its caller's variable);
+// `coeff` and `expo` are insertnode's numbers (slot 10 says they are in scope).
+const functions = [
+  { bit: 1, fn: 'polyadd', variables: [['first', 0], ['second', 1], ['result', 2], ['from', 9], ['a', 3], ['b', 4]] },
+  { bit: 2, fn: 'insertnode', variables: [['head', 5], ['coeff', 10], ['expo', 10], ['from', 8], ['term', 7], ['at', 6]] },
+  { bit: 4, fn: 'traverse', variables: [['head', 5], ['term', 7]] },
+];
 
 // One event of `view` (a DataView over events), as
-// { kind, line, holds, part, coeff, expo, subject, pointers }: `line` is the
+// { kind, line, holds, part, coeff, expo, subject, pointers, frames, scope }:
+// `line` is the
 // line of src/polynomial.cpp that made the step; `holds` the outcome of a
 // comparison (null for other steps), `part` the part of the line's condition
 // it tested (1 the left of its && or ||, 2 the right, 0 all of it); `coeff`
 // and `expo` the subject's, or the term a call passes; `subject` the term the statement acts on, as
 // { id, coeff, expo, next }, or null; `pointers` the pointer variables the
 // statement names, by their names in the code, each the id of the term it
-// points at or null. Ids are the terms' addresses, as in the program's view of
-// its lists; coefficients are decimal strings, as a 64-bit value may not fit
-// a JavaScript number.
+// points at or null. `frames` are the functions running, bottom to top, as
+// { fn, variables: [{ name, id } | { name, value } | { name, refers }] }:
+// each variable in scope at this statement, a pointer by the id it points
+// at (null for none), a number by its value, and insertnode's `from` by the
+// caller's variable it points at (`refers`: polyadd's from, or the menu's
+// note of its last insertion). `scope` is every pointer to a node in scope,
+// by name, for the drawing. Ids are the terms' addresses, as in the
+// program's view of its lists; coefficients are decimal strings, as a 64-bit
+// value may not fit a JavaScript number.
 function decodeat(view, index) {
   const at = index * eventsize;
   const kind = kinds[view.getUint8(at + 22)] ?? `unknown ${view.getUint8(at + 22)}`;
   const id = view.getUint32(at + 8, true);
   const given = view.getUint16(at + 24, true);
+  const running = view.getUint8(at + 27);
+  const inscope = view.getUint16(at + 68, true);
+  const slotvalue = (slot) => view.getUint32(at + 28 + 4 * slot, true) || null;
+  // polyadd's own `from` is named as such while polyadd runs on top.
+  const inpolyadd = (running & 3) === 1;
   const pointers = {};
   pointernames.forEach((name, i) => {
-    if (given & (1 << i)) pointers[name] = view.getUint32(at + 28 + 4 * i, true) || null;
+    if (given & (1 << i)) pointers[name] = slotvalue(i === 8 && inpolyadd ? 9 : i);
   });
+  const frames = [];
+  const scope = {};
+  for (const { bit, fn, variables } of functions) {
+    if (!(running & bit)) continue;
+    const shown = [];
+    for (const [name, slot] of variables) {
+      if (!(inscope & (1 << slot))) continue;
+      if (slot === 10) {
+        shown.push({ name, value: name === 'coeff' ? view.getBigInt64(at + 72, true).toString() : view.getInt32(at + 80, true) });
+      } else if (slot === 8) {
+        shown.push({ name, refers: running & 1 ? "polyadd's from" : "the menu's last" });
+      } else {
+        shown.push({ name, id: slotvalue(slot) });
+        scope[name] = slotvalue(slot);
+      }
+    }
+    frames.push({ fn, variables: shown });
+  }
   return {
     kind,
     line: view.getUint16(at + 20, true),
@@ -40,6 +81,8 @@ function decodeat(view, index) {
       ? { id, coeff: view.getBigInt64(at, true).toString(), expo: view.getInt32(at + 16, true), next: view.getUint32(at + 12, true) || null }
       : null,
     pointers,
+    frames,
+    scope,
   };
 }
 

@@ -164,6 +164,33 @@ describe('a line of two actions', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  test("the controls offer each action too, and a link from the panel reopens the action it shows", async () => {
+    const { decodelink } = await import('../link.js');
+    const lines = ['1 5 3', '3 4 2 4'];
+    const page = await openpage(browser().context, server().url);
+    for (const line of lines) await typeline(page, line);
+    await page.getByRole('button', { name: 'Show how this step works: the term entered' }).waitFor();
+    await page.getByRole('button', { name: 'Show how this step works: the listing' }).click();
+    await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+    assert.match(await page.locator('#how-title').textContent(), /^Step 2, action 2: a listing/);
+    const panel = page.getByRole('region', { name: 'How it works' });
+    await panel.getByRole('button', { name: 'Next step' }).click();
+    await page.locator('#how-position', { hasText: /^Statement 1 of / }).waitFor();
+    const link = await copiedlink(page);
+    assert.deepEqual(await decodelink(new URL(link).hash), { lines, ended: false, step: 2, how: 1, action: 2 });
+    assert.match(await page.getByRole('status').textContent(), /at statement 1 of action 2 in How it works/);
+
+    const again = await openpage(browser().context, server().url, new URL(link).hash);
+    await again.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
+    assert.match(await again.locator('#how-title').textContent(), /^Step 2, action 2: a listing/);
+    assert.match(await again.locator('#how-position').textContent(), /^Statement 1 of /);
+    // A link naming an action the line does not have says so.
+    const none = await openpage(browser().context, server().url, new URL(link).hash.replace('action=2', 'action=3'));
+    await none.getByRole('status').filter({ hasText: /names action 3 of step 2, whose line answers 2 actions/ }).waitFor();
+    assert.deepEqual([...page.errors, ...again.errors, ...none.errors], []);
+    for (const opened of [page, again, none]) await opened.close();
+  });
 });
 
 // With Predict on, the panel asks at each comparison that decides the way,

@@ -57,13 +57,16 @@ const held = new Map([five, four, seven].map((term) => [term.id, term]));
 const term = (id) => held.get(id);
 const before = view([[100, '5', 3], [200, '4', 1]]);
 const event = (kind, fragment, extra = {}) => ({ kind, line: lineof(fragment), holds: null, part: 0, subject: null, pointers: {}, ...extra });
+// Each event carries every variable in scope, as the program reports it.
+const made = { head: 100, term: 300 };
+const walking = { head: 100, term: 300, at: 100 };
 const events = [
-  event('allocated', 'store->make(', { subject: { ...seven, next: null }, pointers: { term: 300 } }),
-  event('compared', 'head->expo < expo', { holds: false, part: 2, pointers: { head: 100 } }),
-  event('moved', 'node* at =', { pointers: { at: 100 } }),
-  event('compared', 'at->next->expo > expo', { holds: false, part: 2, pointers: { at: 100 } }),
-  event('linked', 'term->next = at->next', { subject: { ...seven, next: 200 }, pointers: { at: 100, term: 300 } }),
-  event('linked', '  at->next = term;', { subject: { ...five, next: 300 }, pointers: { at: 100, term: 300 } }),
+  event('allocated', 'store->make(', { subject: { ...seven, next: null }, pointers: { term: 300 }, scope: made }),
+  event('compared', 'head->expo < expo', { holds: false, part: 2, pointers: { head: 100 }, scope: made }),
+  event('moved', 'node* at =', { pointers: { at: 100 }, scope: walking }),
+  event('compared', 'at->next->expo > expo', { holds: false, part: 2, pointers: { at: 100 }, scope: walking }),
+  event('linked', 'term->next = at->next', { subject: { ...seven, next: 200 }, pointers: { at: 100, term: 300 }, scope: walking }),
+  event('linked', '  at->next = term;', { subject: { ...five, next: 300 }, pointers: { at: 100, term: 300 }, scope: walking }),
 ];
 const empty = new Uint32Array(0);
 // Every statement a Stretch holds, in order.
@@ -95,7 +98,8 @@ test('an insertion: the new node stands apart until it is linked, and the pointe
   assert.deepEqual(states.map((state) => state.fn), [null, ...events.map(() => 'insertnode')]);
   assert.match(said(states[2]), /exponent 3 is not less than 2/);
   assert.match(said(states[4]), /Exponent 1 is not greater than 2: the new term goes in right behind 5x\^3/);
-  assert.deepEqual(states[1].pointers, { term: 300 }, 'the new node is term from the statement that makes it');
+  assert.deepEqual(states[1].pointers, { head: 100, term: 300 }, 'the new node is term from the statement that makes it');
+  assert.deepEqual(states[2].pointers, { head: 100, term: 300 }, 'at is drawn only from its declaration on');
 });
 
 test('a term linked in front of the head becomes the drawn list\'s head', () => {
@@ -212,24 +216,27 @@ test('a click answers where the walk goes: the node it moves on to, or the gap w
 // A sum that calls insertnode once, into the empty sum, then lists it.
 test('a call and its return are statements, and a function\'s variables are drawn only while it runs', () => {
   const calls = [
-    event('called', 'node* polyadd(', { pointers: { first: 100, second: 200, result: null } }),
-    event('moved', 'const node* a =', { pointers: { a: 100 } }),
-    event('calling', 'result = insertnode(result, a->coeff, a->expo', { coeff: '5', expo: 3, pointers: { result: null, a: 100 } }),
-    { ...event('called', 'termstore* store, node** from)', { coeff: '5', expo: 3, pointers: { head: null, from: null } }), line: lineof('node* insertnode(') },
-    event('allocated', 'store->make(', { subject: { ...seven, next: null }, pointers: { term: 300 } }),
-    event('compared', 'head == nullptr ||', { holds: true, part: 1, pointers: { head: null } }),
-    event('returned', 'return term;', { subject: { ...seven, next: null }, pointers: { term: 300 } }),
-    event('added', 'result = insertnode(result, a->coeff, a->expo', { subject: { ...seven, next: null }, pointers: { result: 300, from: 300 } }),
-    event('returned', 'return result;', { subject: { ...seven, next: null }, pointers: { result: 300 } }),
-    event('called', 'void traverse(', { pointers: { head: 300 } }),
-    event('moved', 'const node* term = head', { pointers: { term: 300 } }),
+    event('called', 'node* polyadd(', { pointers: { first: 100, second: 200, result: null }, scope: { first: 100, second: 200, result: null } }),
+    event('moved', 'const node* a =', { pointers: { a: 100 }, scope: { first: 100, second: 200, result: null, from: null, a: 100 } }),
+    event('calling', 'result = insertnode(result, a->coeff, a->expo', { coeff: '5', expo: 3, pointers: { result: null, a: 100 }, scope: { first: 100, second: 200, result: null, from: null, a: 100 } }),
+    {
+      ...event('called', 'termstore* store, node** from)', { coeff: '5', expo: 3, pointers: { head: null, from: null }, scope: { first: 100, second: 200, result: null, from: null, a: 100, head: null } }),
+      line: lineof('node* insertnode('),
+    },
+    event('allocated', 'store->make(', { subject: { ...seven, next: null }, pointers: { term: 300 }, scope: { first: 100, second: 200, result: null, from: null, a: 100, head: null, term: 300 } }),
+    event('compared', 'head == nullptr ||', { holds: true, part: 1, pointers: { head: null }, scope: { first: 100, second: 200, result: null, from: null, a: 100, head: null, term: 300 } }),
+    event('returned', 'return term;', { subject: { ...seven, next: null }, pointers: { term: 300 }, scope: { first: 100, second: 200, result: null, from: 300, a: 100, head: null, term: 300 } }),
+    event('added', 'result = insertnode(result, a->coeff, a->expo', { subject: { ...seven, next: null }, pointers: { result: 300, from: 300 }, scope: { first: 100, second: 200, result: 300, from: 300, a: 100 } }),
+    event('returned', 'return result;', { subject: { ...seven, next: null }, pointers: { result: 300 }, scope: { first: 100, second: 200, result: 300, from: 300, a: 100 } }),
+    event('called', 'void traverse(', { pointers: { head: 300 }, scope: { head: 300 } }),
+    event('moved', 'const node* term = head', { pointers: { term: 300 }, scope: { head: 300, term: 300 } }),
   ];
   const states = statesof({ events: calls, kind: 'sum', ranges });
   const lanes = new Lanes({ one: Uint32Array.of(100), two: Uint32Array.of(200), sum: Uint32Array.of(300) }, new Map([[300, 7]]), 'sum');
   const said = (state) => sentenceof(state, { kind: 'sum', lines, term, lanes });
   assert.match(said(states[3]), /^polyadd calls insertnode with result and the term 5x\^3: result is null/);
   assert.match(said(states[4]), /^insertnode starts with coeff 5, expo 3 and head null/);
-  assert.deepEqual(states[5].pointers, { first: 100, second: 200, result: null, a: 100, head: null, from: null, term: 300 });
+  assert.deepEqual(states[5].pointers, { first: 100, second: 200, result: null, from: null, a: 100, head: null, term: 300 });
   assert.match(said(states[7]), /^insertnode returns term \(7x\^2\), the new node.*polyadd stores it in result/);
   assert.deepEqual(listof(states[7], lanes, 'sum'), [], 'returned, not yet stored');
   // Back in polyadd: insertnode's head and term are gone; the sum has its head.
@@ -264,9 +271,10 @@ test('a stretch works a state out from the nearest point it kept, and a stretch 
   const front = new Stretch({ events: events.slice(0, 3), kind: 'insert', ranges });
   const back = statesof({ events: events.slice(3), first: 3, kind: 'insert', ranges, carry: front.carry });
   assert.deepEqual(back, whole.slice(4));
-  // Without what came before, the pointers are those reported since.
+  // Each statement carries its own variables: nothing of what came before
+  // is needed to draw them.
   const alone = statesof({ events: events.slice(3), first: 3, kind: 'insert', ranges });
-  assert.deepEqual(alone.map((state) => state.pointers), [{ at: 100 }, { at: 100, term: 300 }, { at: 100, term: 300 }]);
+  assert.deepEqual(alone.map((state) => state.pointers), whole.slice(4).map((state) => state.pointers));
   assert.equal(new Stretch({ events, kind: 'insert', ranges }).state(events.length + 1), null);
 });
 

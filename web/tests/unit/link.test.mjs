@@ -37,6 +37,7 @@ const sessions = {
   '10,000 answers': { lines: teachersession(10000), ended: true, step: 6000 },
   'in the panel at a statement of a step': { lines: ['1 5 3', '1 4 1', '2'], ended: false, step: 2, how: 4 },
   'in the panel at its first statement': { lines: ['1 5 3'], ended: true, step: 1, how: 0 },
+  "in the panel at the second of a line's actions": { lines: ['1 5 3 3 4 2 4'], ended: false, step: 1, how: 7, action: 2 },
 };
 
 describe('a link made here', () => {
@@ -67,6 +68,9 @@ describe('a link made here', () => {
       [{ lines: ['1'], step: 0, how: 1 }, RangeError],
       [{ lines: ['1'], step: 1, how: -1 }, RangeError],
       [{ lines: ['1'], step: 1, how: 1.5 }, RangeError],
+      [{ lines: ['1'], step: 1, action: 2 }, RangeError],
+      [{ lines: ['1'], step: 1, how: 1, action: 0 }, RangeError],
+      [{ lines: ['1'], step: 1, how: 1, action: 1.5 }, RangeError],
     ];
     for (const [session, error] of bad) {
       await assert.rejects(encodelink(session), error, JSON.stringify(session));
@@ -154,6 +158,10 @@ describe('a link that cannot be opened', () => {
     ['#v=1&at=0&how=2&z=' + compressed('1 5 3'), /statement "2" is not one of step 0's/],
     ['#v=1&at=1&how=-2&z=' + compressed('1 5 3'), /statement "-2" is not one/],
     ['#v=1&at=1&how=2&how=3&z=' + compressed('1 5 3'), /"how" is given twice/],
+    ['#v=1&at=1&how=2&action=2&z=' + compressed('1 5 3 2'), null],
+    ['#v=1&at=1&action=2&z=' + compressed('1 5 3 2'), /action "2" is not one of a statement's/],
+    ['#v=1&at=1&how=2&action=0&z=' + compressed('1 5 3 2'), /action "0" is not one/],
+    ['#v=1&at=1&how=2&action=two&z=' + compressed('1 5 3 2'), /action "two" is not one/],
     // 24 MiB of answers in a link of about 32,000 characters.
     ['#v=1&z=' + deflateRawSync(Buffer.alloc(24 << 20, 0x31), { level: 9 }).toString('base64url'), /answers are too long to open \(over 1048576 bytes\)/],
   ];
