@@ -61,8 +61,12 @@ const laneheight = 96;
 export function drawstate(svg, drawn, pointers, label, choices = null) {
   svg.replaceChildren(make('title', { id: 'how-lists-title' }, label), arrowhead('how-arrowhead'));
   const names = new Map();
+  const nulls = [];
   for (const [name, id] of Object.entries(pointers)) {
-    if (id === null) continue;
+    if (id === null) {
+      nulls.push(name);
+      continue;
+    }
     if (!names.has(id)) names.set(id, []);
     names.get(id).push(name);
   }
@@ -86,6 +90,16 @@ export function drawstate(svg, drawn, pointers, label, choices = null) {
     width = Math.max(width, x + 10);
     svg.append(group);
     y += laneheight;
+  }
+  // The pointer variables in scope that point at no node.
+  if (nulls.length) {
+    const group = make('g', { class: 'lane nulls', 'data-list': 'null' });
+    group.append(make('text', { x: 8, y: y + 25, class: 'lanelabel' }, 'null'));
+    const text = `${nulls.join(', ')} ${nulls.length === 1 ? 'is' : 'are'} null`;
+    drawnote(group, left, y, text);
+    width = Math.max(width, left + text.length * 8 + 10);
+    svg.append(group);
+    y += laneheight / 2;
   }
   svg.setAttribute('viewBox', `0 0 ${Math.ceil(width)} ${y - 30}`);
   svg.setAttribute('width', Math.ceil(width));

@@ -12,6 +12,12 @@ import { copiedlink, drawnlists, openpage, settled, usebrowser, typeline } from 
 
 const { browser, server } = usebrowser();
 const source = readFileSync(new URL('../../src/polynomial.cpp', import.meta.url), 'utf8').split('\n');
+// Each function of polynomial.cpp with its first and last line.
+const functions = ['insertnode', 'traverse', 'polyadd'].map((name) => {
+  const first = source.findIndex((line) => new RegExp(`^\\S.*\\b${name}\\(`).test(line)) + 1;
+  const last = source.findIndex((line, index) => index >= first && line === '}') + 1;
+  return [name, first, last];
+});
 
 // The statement each kind of step reports, as it reads in the source.
 const statement = {
@@ -42,6 +48,17 @@ const actions = [
   { name: 'a term among equal exponents', lines: ['1 5 3', '1 1 1', '1 4 3'], comparisons: 6 },
   // 3 < 0 fails at the head, 4x^2 follows and 2 > 0 holds, and 4x^2 has no next.
   { name: 'a term at the end', lines: ['1 5 3', '1 4 2', '1 1 0'], comparisons: 7 },
+  // From the caller's last place, 5x^3: 4x^1 follows, 1 > 2 fails.
+  { name: 'a term in the middle', lines: ['1 5 3', '1 4 1', '1 7 2'], comparisons: 6 },
+  // polyadd: 13 (two operands; a turn of 4 where b's 7x^4 goes in; a turn of
+  // 2 that b's null ends; a's loop three turns and its end; b's loop its
+  // end). insertnode: 3 into the empty sum, 5 behind the head, 7 each one
+  // step on. traverse: 6 over the four terms.
+  { name: 'a sum with a leftover in polynomial one', lines: ['1 5 3', '1 4 2', '1 3 1', '3 7 4', '5'], comparisons: 41 },
+  // polyadd: 12 (two operands; a turn of 4 where a's 5x^6 goes in; a's null
+  // ends the next at once; a's loop its end; b's loop three turns and its
+  // end). insertnode and traverse as above: 22 and 6.
+  { name: 'a sum with a leftover in polynomial two', lines: ['1 5 6', '3 7 4', '3 4 2', '3 3 1', '5'], comparisons: 40 },
   // polyadd: 17 (two operands; turns of 4, 4 and 3 tests; a null ends the
   // merge; a's loop none, b's loop one turn and its end). insertnode: 3 into
   // the empty sum, 5 for 4x^2 behind the head, 7 each for 0x^1 and 1x^0 one
@@ -68,6 +85,8 @@ async function walk(page) {
           line: marked ? marked.value : null,
           text: marked ? marked.textContent : null,
           sentence: document.getElementById('how-sentence').textContent,
+          // The call stack, the function running first.
+          stack: [...document.querySelectorAll('#how-stack li')].map((item) => item.querySelector('code')?.textContent ?? item.textContent),
         };
       }),
     );
@@ -111,7 +130,12 @@ describe('how it works', () => {
         assert.equal(state.text, source[state.line - 1], `line ${state.line} is polynomial.cpp's`);
         assert.match(state.text, statement[state.kind](state.names), `line ${state.line} reports ${state.kind}`);
         assert.notEqual(state.sentence, '');
+        // The function running is the one whose line is marked, above its callers.
+        const running = functions.find(([, first, last]) => state.line >= first && state.line <= last)[0];
+        assert.equal(state.stack[0], running, `the call stack at line ${state.line}`);
+        assert.match(state.stack.at(-1), /^the menu: /);
       }
+      assert.deepEqual(seen[0].stack.length, 1, 'before the action, only the menu');
       const drawn = await panellists(page);
       for (const key of ['one', 'two', ...(action.shared ? [] : ['sum'])]) {
         assert.deepEqual(drawn[key], timeline[key].boxes.map((box) => `${box.coeff}x^${box.expo}`), `list ${key}`);
