@@ -19,7 +19,7 @@ import { StatusLine } from './statusline.js';
 import { Question } from './question.js';
 import { SessionView } from './sessionview.js';
 import { Undo } from './undo.js';
-import { download } from './download.js';
+import { download, largeoutput } from './download.js';
 
 const $ = (id) => document.getElementById(id);
 const ui = {
@@ -118,7 +118,10 @@ function wire({ session, panel, consoleview, steplist, links, undo, move, showho
   ui.copylink.addEventListener('click', () => links.copy());
   ui.save.addEventListener('click', async () => {
     try {
-      download(await session.output(), 'polyadd-output.txt');
+      const output = await session.output();
+      download(output, 'polyadd-output.txt');
+      const large = largeoutput(output.size);
+      if (large) say(large);
     } catch (error) {
       say(`Save output did not work: the page failed (${error.message ?? error}).`, true);
     }

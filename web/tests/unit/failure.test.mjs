@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Session } from '../../session.js';
 import { pagefailed } from '../../program.js';
+import { largedownload, largeoutput } from '../../download.js';
 import { FakeRun as Run } from './fakes.mjs';
 
 // A run in which "boom" makes the page fail.
@@ -119,4 +120,10 @@ test('output too large for a run to keep is written again, up to the step shown,
   assert.equal(await session.output(), '1 5 3|2|3 1 1');
   assert.equal(made.length, runs + 1);
   assert.deepEqual(made.at(-1).options, { wholeoutput: true });
+});
+
+test('a download of output a browser may refuse says how to get the bytes another way', () => {
+  assert.equal(largeoutput(270e6), null);
+  assert.equal(largeoutput(largedownload), null);
+  assert.match(largeoutput(1.8e9), /^Save output is 1\.8 GB: .*Save answers and run polyadd < polyadd-answers\.txt > polyadd-output\.txt/);
 });
