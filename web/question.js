@@ -22,24 +22,32 @@ export class Question {
     const before = document.activeElement;
     this.text.textContent = text;
     return new Promise((resolve) => {
+      // A choice is acted on at its click: a dialog's close event comes a
+      // task later, when a click after it may already have come in.
+      let done = false;
+      const finish = (choice) => {
+        if (done) return;
+        done = true;
+        dialog.removeEventListener('close', closed);
+        if (before && before !== document.body && before.isConnected && !before.disabled) before.focus();
+        else this.home();
+        resolve(choice);
+      };
+      // Escape, or the dialog closed otherwise.
+      const closed = () => finish(dialog.returnValue || null);
       const buttons = choices.map((name) => {
         const button = document.createElement('button');
         button.type = 'button';
         button.textContent = name;
-        button.addEventListener('click', () => dialog.close(name));
+        button.addEventListener('click', () => {
+          dialog.close(name);
+          finish(name);
+        });
         return button;
       });
       this.choices.replaceChildren(...buttons);
       dialog.returnValue = '';
-      dialog.addEventListener(
-        'close',
-        () => {
-          if (before && before !== document.body && before.isConnected && !before.disabled) before.focus();
-          else this.home();
-          resolve(dialog.returnValue || null);
-        },
-        { once: true },
-      );
+      dialog.addEventListener('close', closed);
       dialog.showModal();
       (buttons[choices.indexOf(harmless)] ?? buttons.at(-1)).focus();
     });
