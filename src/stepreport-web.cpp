@@ -62,7 +62,12 @@ struct framestate {
     inscope = static_cast<std::uint16_t>(inscope | 1u << at);
   }
   void drop(unsigned at) {
-    values[at] = 0;
+    if (at == slot::args) {
+      argcoeff = 0;
+      argexpo = 0;
+    } else {
+      values[at] = 0;
+    }
     inscope = static_cast<std::uint16_t>(inscope & ~(1u << at));
   }
 };
