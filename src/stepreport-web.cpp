@@ -41,12 +41,6 @@ bool joinslost = false;
 const node* newhead = nullptr;
 bool fromsum = false;  // insertnode was called by polyadd
 
-// A line may answer several actions (`3 4 2 4`: a term entered, then a
-// listing); only the steps of the one asked for are counted and kept. Each
-// starts with a call the menu makes, one not announced by polyadd's
-// `calling`, but for the listing of a sum, which the menu calls as polyadd
-// returns to it. A term a later action links in is kept as joining after
-// every step of this one.
 // The functions running and their variables, as the statements report
 // them: each statement that sets a variable reports it, so this is what the
 // variables hold at every step; each event carries all of it.
@@ -130,6 +124,12 @@ void leave(step kind, const steppointers& pointers, bool holds) {
   }
 }
 
+// A line may answer several actions (`3 4 2 4`: a term entered, then a
+// listing); only the steps of the one asked for are counted and kept. Each
+// starts with a call the menu makes, one not announced by polyadd's
+// `calling`, but for the listing of a sum, which the menu calls as polyadd
+// returns to it. A term a later action links in is kept as joining after
+// every step of this one.
 std::uint32_t wanted = 0;   // from 0
 std::uint32_t started = 0;  // actions the line has started
 step previous = step::listed;

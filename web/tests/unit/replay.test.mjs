@@ -111,7 +111,8 @@ describe('every statement of an action, as the program reports it', { skip: buil
         // insertnode's variables are gone once it has returned.
         if (state.event.kind === 'returned' && fn === 'insertnode' && number < played.total) {
           const after = stretch.state(number + 1);
-          for (const name of ['head', 'at', 'term']) assert.ok(!after.frames.some((frame) => frame.fn === 'insertnode') && !(name in after.pointers && !running.includes('polyadd')), `${where}: ${name} outlives insertnode`);
+          assert.ok(!after.frames.some((frame) => frame.fn === 'insertnode'), `${where}: insertnode's frame outlives its return`);
+          for (const name of ['head', 'at', 'term']) assert.ok(!(name in after.pointers), `${where}: ${name} outlives insertnode`);
         }
         // Every node a variable points at is drawn, in a list or apart.
         const drawn = drawnstate(state, { lanes: played.lanes, term: played.term, kind: action.kind, last: number === played.total });
