@@ -30,9 +30,13 @@ EM_ASYNC_JS(int, pageread, (char* to, int size), {
 });
 
 // The page gets a view of the program's memory, valid only during the call:
-// it copies what it keeps.
-EM_JS(void, pagewrite, (int stream, const char* from, int size),
-      { Module.polyaddWrite(stream, HEAPU8.subarray(from, from + size)); });
+// it copies what it keeps. 1 when the page has a piece of output to hand on
+// (to a file, as it is written) before the program goes on.
+EM_JS(int, pagewrite, (int stream, const char* from, int size),
+      { return Module.polyaddWrite(stream, HEAPU8.subarray(from, from + size)) ? 1 : 0; });
+
+// Suspends the program (through Asyncify) while the page hands on its output.
+EM_ASYNC_JS(void, pagehandon, (), { await Module.polyaddHandOn(); });
 
 EM_JS(int, pagehasinput, (), { return Module.polyaddHasInput() ? 1 : 0; });
 
@@ -61,11 +65,11 @@ transfer readsome(int stream, char* to, std::size_t size) {
 transfer writesome(int stream, const char* from, std::size_t size) {
   if (!ispage(stream) || stream == standardinput) return {iostate::failed, 0, EBADF};
   const int count = clamp(size);
-  pagewrite(stream, from, count);
+  if (pagewrite(stream, from, count) != 0) pagehandon();
   return {iostate::moved, static_cast<std::size_t>(count), 0};
 }
 
-// A read waits inside readsome and a write never waits.
+// A read waits inside readsome, and a write inside writesome.
 void waittoread(int) {}
 void waittowrite(int) {}
 

@@ -19,7 +19,7 @@ import { StatusLine } from './statusline.js';
 import { Question } from './question.js';
 import { SessionView } from './sessionview.js';
 import { Undo } from './undo.js';
-import { download, largeoutput } from './download.js';
+import { download, largeoutput, savepiecebypiece, sizetext } from './download.js';
 
 const $ = (id) => document.getElementById(id);
 const ui = {
@@ -118,12 +118,28 @@ function wire({ session, panel, consoleview, steplist, links, undo, move, showho
   ui.copylink.addEventListener('click', () => links.copy());
   ui.save.addEventListener('click', async () => {
     try {
+      // Output too large for the run to keep is written again: into a file
+      // as it comes, where the browser can write one so.
+      if (!session.keptoutput()) {
+        const saved = await savepiecebypiece('polyadd-output.txt', (write) => session.writeagain(write));
+        if (saved === 'stopped') say('Save output was stopped: nothing was saved.');
+        else if (saved) say(`Saved the output, ${sizetext(saved.size)}, as ${saved.name}.`);
+        if (saved !== undefined) return;
+      }
       const output = await session.output();
+      if (output === null) {
+        say('Save output was stopped: nothing was saved.');
+        return;
+      }
       download(output, 'polyadd-output.txt');
       const large = largeoutput(output.size);
       if (large) say(large);
     } catch (error) {
-      say(`Save output did not work: the page failed (${error.message ?? error}).`, true);
+      // The file's own errors (no room, no permission) are not the page's.
+      const failure = error?.failure ?? error;
+      const cause =
+        failure instanceof DOMException ? `the file could not be written: ${failure.message}` : `the page failed (${error.message ?? error})`;
+      say(`Save output did not work: ${cause}.`, true);
     }
   });
   ui.saveanswers.addEventListener('click', () => {

@@ -57,8 +57,13 @@ export class Run {
     this.queue = []; // lines not yet read ({ line, bytes once begun }), and { end }
     this.inputended = false;
     this.reader = null; // { size, resolve } while the program waits for input
-    // Called each time a long line gives the page a turn (see read).
+    // Called each time a long line, or a piece of output handed on, gives
+    // the page a turn (see read and handon).
     this.onturn = null;
+    // For a run that hands its output on as it is written rather than keep
+    // it: called with each piece (a Blob of about `outputpiece` bytes), and
+    // the program waits until it is done (async).
+    this.onoutput = null;
     this.abandoned = false;
     this.linesread = 0; // lines handed to the program whole
     this.idlers = [];
@@ -93,6 +98,7 @@ export class Run {
       polyaddHasInput: () => run.hasinput(),
       polyaddTake: (size) => run.takenow(size),
       polyaddWrite: (stream, bytes) => run.write(stream, bytes),
+      polyaddHandOn: () => run.handon(),
     });
     this.module = module; // for the steps of an action (steps.js)
     module
@@ -281,8 +287,11 @@ export class Run {
   }
 
   // `bytes` is a view of the program's memory: what is kept is copied.
+  // True when a piece of output is complete and the program is to wait
+  // while it is handed on (onoutput, handon).
   write(stream, bytes) {
-    if (this.quiet) return;
+    let handon = false;
+    if (this.quiet) return handon;
     if (stream === 1 && !this.outputdropped) {
       this.outputbytes += bytes.length;
       if (this.outputbytes > this.outputlimit) {
@@ -296,10 +305,23 @@ export class Run {
           this.outputs.push(new Blob(this.stdout));
           this.stdout = [];
           this.stdoutbytes = 0;
+          handon = this.onoutput !== null;
         }
       }
     }
     if (this.transcribe) this.record.add(stream === 1 ? 'out' : 'err', this.decoders[stream].decode(bytes, { stream: true }));
+    return handon;
+  }
+
+  // The program waits here while its output so far is handed on, then the
+  // page has a turn: a step that writes gigabytes is never held whole.
+  async handon() {
+    await this.onoutput(this.takeoutput());
+    await nextturn();
+    // A run given up waits here for good, and is dropped.
+    if (this.abandoned) return new Promise(() => {});
+    this.onturn?.();
+    if (this.abandoned) return new Promise(() => {});
   }
 
   finish(status, error) {
@@ -332,5 +354,16 @@ export class Run {
   output() {
     if (this.outputdropped) return null;
     return new Blob([...this.outputs, ...this.stdout], { type: 'text/plain' });
+  }
+
+  // What was written to standard output since the last call, which the run
+  // then forgets: a run that hands its output on as it goes holds no more
+  // than one batch of it.
+  takeoutput() {
+    const piece = this.output();
+    this.outputs = [];
+    this.stdout = [];
+    this.stdoutbytes = 0;
+    return piece;
   }
 }

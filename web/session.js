@@ -215,23 +215,64 @@ export class Session {
     return stopped;
   }
 
+  // The run's own output, as a Blob, or null where it wrote too much to
+  // keep (then output() or writeagain() has it written again).
+  keptoutput() {
+    return this.run.output();
+  }
+
   // Every byte the program wrote up to the step shown, as a Blob: the run's
-  // own, or, where it wrote too much to keep, written again by a run made
-  // for it (`makerun({ wholeoutput: true })`), fed in batches with a turn
-  // for the page between them.
+  // own, or written again (writeagain). Null when stopped meanwhile.
   async output() {
-    const kept = this.run.output();
+    const kept = this.keptoutput();
     if (kept) return kept;
+    const pieces = [];
+    const written = await this.writeagain(async (piece) => pieces.push(piece));
+    return written ? new Blob(pieces, { type: 'text/plain' }) : null;
+  }
+
+  // Has the program write its output up to the step shown again, in a run
+  // made for it (`makerun({ wholeoutput: true })`), fed in batches with a
+  // turn for the page between them, saying how far it is. What it writes
+  // is handed to `write` (async, given a Blob) a piece at a time, also in
+  // the middle of a step that writes gigabytes, and not kept. False when
+  // stopped meanwhile (stop()), which may be in the middle of a step.
+  async writeagain(write) {
     const entries = this.entries.slice(0, this.shown);
-    const run = this.makerun({ wholeoutput: true });
-    await run.start();
-    this.check(run);
-    for (let at = 0; at < entries.length && !run.finished; at += this.batch) {
-      await run.feedmany(entries.slice(at, at + this.batch));
+    const token = { cancelled: false };
+    this.pending.add(token);
+    let done = 0;
+    let giveup;
+    const stopped = new Promise((resolve) => (giveup = () => resolve('stopped')));
+    try {
+      const run = this.makerun({ wholeoutput: true });
+      run.onoutput = write;
+      run.onturn = () => {
+        if (token.cancelled) {
+          run.abandon();
+          giveup();
+        } else {
+          this.onprogress(done, entries.length);
+        }
+      };
+      await run.start();
       this.check(run);
-      await this.turn();
+      for (let at = 0; at < entries.length && !run.finished; at += this.batch) {
+        if ((await Promise.race([run.feedmany(entries.slice(at, at + this.batch)), stopped])) === 'stopped') return false;
+        this.check(run);
+        await write(run.takeoutput());
+        done = Math.min(at + this.batch, entries.length);
+        this.onprogress(done, entries.length);
+        await this.turn();
+        if (token.cancelled) return false;
+      }
+      // What the loop did not take: the first menu, when there are no entries.
+      await write(run.takeoutput());
+      return true;
+    } finally {
+      this.pending.delete(token);
+      this.onprogress(null);
     }
-    return run.output();
   }
 
   // The run ended because the page failed: not the program's end.

@@ -8,7 +8,7 @@ import { closeSync, mkdtempSync, openSync, readFileSync, readSync, statSync, wri
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { native, settled, usebrowser, waitlimit } from './support.mjs';
+import { browsername, native, settled, usebrowser, waitlimit } from './support.mjs';
 
 const { browser, server } = usebrowser();
 const position = (page) => page.locator('#step-position').textContent();
@@ -66,6 +66,43 @@ function fileend(path, count) {
   return { size, end };
 }
 
+// Chromium writes output too large for a run to keep into a file the user
+// picks, as it comes: here the picker answers with a file of the origin's own
+// file system, and the size of each piece written to it is recorded. Firefox
+// downloads it. Returns how to read back what was saved: its size and last
+// `count` bytes, and the pieces' sizes (Chromium only).
+async function answerpicker(page) {
+  if (browsername !== 'chromium') return null;
+  await page.evaluate(() => {
+    window.pieces = [];
+    window.showSaveFilePicker = async () => {
+      const directory = await navigator.storage.getDirectory();
+      const handle = await directory.getFileHandle('saved.txt', { create: true });
+      const createWritable = handle.createWritable.bind(handle);
+      handle.createWritable = async () => {
+        const file = await createWritable();
+        const write = file.write.bind(file);
+        file.write = (piece) => {
+          window.pieces.push(piece.size);
+          return write(piece);
+        };
+        return file;
+      };
+      return handle;
+    };
+  });
+  return async (count) => {
+    const { size, end, pieces } = await page.evaluate(async (count) => {
+      const directory = await navigator.storage.getDirectory();
+      const file = await (await directory.getFileHandle('saved.txt')).getFile();
+      const end = new Uint8Array(await file.slice(Math.max(0, file.size - count)).arrayBuffer());
+      await directory.removeEntry('saved.txt');
+      return { size: file.size, end: [...end], pieces: window.pieces };
+    }, count);
+    return { size, end: Buffer.from(end), pieces };
+  };
+}
+
 // Waits until the step list's position reads `text`: after the program has
 // written 1.8 GB, which takes minutes on a loaded machine.
 const reached = (page, text) =>
@@ -102,12 +139,56 @@ describe('a link that would overwhelm the page', () => {
     await answer(page, /large session/, 'Open the link');
     await reached(page, 'Step 2 of 2');
     await settled(page);
-    const [download] = await Promise.all([
-      page.waitForEvent('download', { timeout: 3 * waitlimit }),
-      page.getByRole('button', { name: 'Save output' }).click(),
-    ]);
-    assert.deepEqual(fileend(await download.path(), 100000), nativeend(lines, 100000));
-    await download.delete();
+    const picked = await answerpicker(page);
+    if (picked) {
+      await page.getByRole('button', { name: 'Save output' }).click();
+      await page.locator('#status', { hasText: /^Saved the output, [\d.]+ MB, as saved\.txt\.$/ }).waitFor({ timeout: 3 * waitlimit });
+      const { size, end, pieces } = await picked(100000);
+      assert.deepEqual({ size, end }, nativeend(lines, 100000));
+      // Written as it came, never held whole.
+      assert.ok(pieces.length > 1 && pieces.every((piece) => piece <= 8.5 * 2 ** 20), `pieces of ${pieces.join(', ')} bytes`);
+      assert.equal(pieces.reduce((sum, piece) => sum + piece, 0), size);
+    } else {
+      const [download] = await Promise.all([
+        page.waitForEvent('download', { timeout: 3 * waitlimit }),
+        page.getByRole('button', { name: 'Save output' }).click(),
+      ]);
+      assert.deepEqual(fileend(await download.path(), 100000), nativeend(lines, 100000));
+      await download.delete();
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Save output written again shows how far it is, and Stop ends it with nothing saved', async () => {
+    const { encodelink } = await import('../link.js');
+    // 1,000 terms, then 6,000 listings of them, a step each: 72 MB of output,
+    // more than a run keeps.
+    const lines = [Array.from({ length: 1000 }, (_, i) => `1 1 ${i}`).join(' '), ...Array(6000).fill('2')];
+    const page = await openlink(await encodelink({ lines, step: lines.length }));
+    await reached(page, 'Step 6001 of 6001');
+    await settled(page);
+    page.on('download', () => page.errors.push(new Error('a download began')));
+    const picked = await answerpicker(page);
+    // Stop is pressed as soon as it is offered, at the first word of
+    // progress: the run writing the output again takes a turn before it goes
+    // on, so the press comes before it could end, however busy the machine.
+    await page.evaluate(() => {
+      const stop = [...document.querySelectorAll('button')].find((button) => button.textContent === 'Stop');
+      const watch = new MutationObserver(() => {
+        if (stop.hidden) return;
+        watch.disconnect();
+        window.progresssaid = document.querySelector('#status').textContent;
+        stop.click();
+      });
+      watch.observe(stop, { attributes: true, attributeFilter: ['hidden'] });
+    });
+    await page.getByRole('button', { name: 'Save output' }).click();
+    await page.locator('#status', { hasText: 'Save output was stopped: nothing was saved.' }).waitFor({ timeout: waitlimit });
+    assert.match(await page.evaluate(() => window.progresssaid), /^Working: [\d,]+ of 6,001 steps…$/);
+    assert.equal(await position(page), 'Step 6001 of 6001');
+    // The file chosen is left as it was: empty.
+    if (picked) assert.equal((await picked(1)).size, 0);
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -104,26 +104,58 @@ test('an opening stopped keeps every answer at the furthest step reached, and is
 
 test('output too large for a run to keep is written again, up to the step shown, by a run that keeps it all', async () => {
   const made = [];
+  // Its output is the lines it is fed; a run that forgets it keeps none.
   class Forgetful extends FakeRun {
     constructor(options) {
       super();
       this.options = options;
+      this.taken = 0;
       made.push(this);
     }
     output() {
-      return this.options?.wholeoutput ? this.lines.join('|') : null;
+      return this.options?.wholeoutput ? new Blob(this.lines.slice(this.taken).map((line) => `${line}\n`)) : null;
+    }
+    takeoutput() {
+      const piece = this.output();
+      this.taken = this.lines.length;
+      return piece;
     }
   }
-  const session = new Session((options) => new Forgetful(options), { turn: () => new Promise(setImmediate) });
+  const progress = [];
+  const session = new Session((options) => new Forgetful(options), {
+    turn: () => new Promise(setImmediate),
+    onprogress: (done, total) => progress.push(done === null ? null : [done, total]),
+  });
   await session.move({ type: 'open', entries: ['1 5 3', '2', '3 1 1', '2'], step: 3 });
   const runs = made.length;
-  assert.equal(await session.output(), '1 5 3|2|3 1 1');
+  progress.length = 0;
+  assert.equal(session.keptoutput(), null);
+  assert.equal(await (await session.output()).text(), '1 5 3\n2\n3 1 1\n');
   assert.equal(made.length, runs + 1);
   assert.deepEqual(made.at(-1).options, { wholeoutput: true });
+  assert.deepEqual(progress, [[3, 3], null], 'it says how far it is, and when it is over');
+
+  // Handed on a batch at a time, never held whole.
+  const long = Array.from({ length: 200 }, (_, i) => (i % 2 ? `${i} 1` : '1'));
+  await session.move({ type: 'open', entries: long });
+  session.batch = 4;
+  const pieces = [];
+  assert.equal(await session.writeagain(async (piece) => pieces.push(await piece.text())), true);
+  assert.equal(pieces.join(''), long.map((line) => `${line}\n`).join(''));
+  assert.ok(pieces.every((piece) => piece.split('\n').length - 1 <= 4), 'no piece holds more than a batch');
+
+  // Stopped while it writes the output again: nothing, and the session as it was.
+  const saving = session.output();
+  await new Promise(setImmediate);
+  assert.ok(session.stop(), 'there was work to stop');
+  assert.equal(await saving, null);
+  assert.ok(made.at(-1).lines.length < 200, 'the run writing it again stopped');
+  assert.equal(session.shown, 200);
 });
 
 test('a download of output a browser may refuse says how to get the bytes another way', () => {
   assert.equal(largeoutput(270e6), null);
   assert.equal(largeoutput(largedownload), null);
   assert.match(largeoutput(1.8e9), /^Save output is 1\.8 GB: .*Save answers and run polyadd < polyadd-answers\.txt > polyadd-output\.txt/);
+  assert.match(largeoutput(600e6), /^Save output is 600 MB: if the browser refuses/);
 });

@@ -4,18 +4,11 @@
 // the code: the function running is the one whose line is marked, each
 // variable drawn belongs to a function running and is drawn only from the
 // statement that declares it, and every node a variable points at is drawn.
-// Needs the site built (cmake --build --preset web); POLYADD_SITE names it.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
-import vm from 'node:vm';
 import { drawnstate, functionat, functions } from '../../howitworks.js';
-
-const site = resolve(process.env.POLYADD_SITE ?? 'build-web/site');
-const built = existsSync(`${site}/polyadd.wasm`) && existsSync(`${site}/polyadd.js`);
-const why = `the site is not built at ${site} (cmake --build --preset web)`;
-if (!built && process.env.POLYADD_WEB_TESTS === 'required') throw new Error(why);
+import { built, loadsite, unbuilt } from './site.mjs';
 
 const source = readFileSync(new URL('../../../src/polynomial.cpp', import.meta.url), 'utf8');
 const lines = source.split('\n');
@@ -36,16 +29,6 @@ const declaredon = (fn, name) => {
   return lines.findIndex((line, index) => index + 1 >= range.first && index + 1 <= range.last && line.includes(fragment)) + 1;
 };
 
-// The program, loaded as the page loads it, with its source fetched from
-// the site.
-async function program() {
-  vm.runInThisContext(readFileSync(`${site}/polyadd.js`, 'utf8'), { filename: 'polyadd.js' });
-  globalThis.fetch = async (url) => ({ ok: true, text: async () => readFileSync(`${site}/${url}`, 'utf8') });
-  const compiled = await WebAssembly.compile(readFileSync(`${site}/polyadd.wasm`));
-  const { replay } = await import(`${site}/replay.js`);
-  return { compiled, replay };
-}
-
 // Each action is the last line of its answers.
 const descending = (count, from) => Array.from({ length: count }, (_, i) => `1 ${i + 1} ${from - i}`);
 const actions = [
@@ -62,10 +45,13 @@ const actions = [
   { name: 'a listing', lines: ['1 5 3', '1 4 1', '2'], kind: 'list' },
 ];
 
-describe('every statement of an action, as the program reports it', { skip: built ? false : why }, () => {
+describe('every statement of an action, as the program reports it', { skip: built ? false : unbuilt }, () => {
   for (const action of actions) {
     test(action.name, async () => {
-      const { compiled, replay } = await program();
+      const {
+        compiled,
+        module: { replay },
+      } = await loadsite('replay.js');
       const played = await replay(compiled, action.lines, action.lines.length, action.kind);
       const [stretch] = played.stretches;
       assert.equal(stretch.highest, played.total, 'one stretch holds the whole action');
