@@ -300,8 +300,8 @@ async function main() {
   const session = new Session((options) => new Run(compiled, options), {
     readfacts: stepfacts,
     onchange: render,
-    onprogress: (done, total, line) => {
-      status.progress(done, total, line);
+    onprogress: (done, total, detail) => {
+      status.progress(done, total, detail);
       if (done !== null) view.working();
     },
     // The page failed, not the program: every answer is kept, and the

@@ -78,9 +78,10 @@ export class PageFailure extends Error {
 
 export class Session {
   // `onchange()` is called when what is shown has changed; `onprogress(done,
-  // total, line)` while long work runs (`line`, when given, is how far the
-  // next step's line is read, as { read, size } in bytes), and
-  // `onprogress(null)` once it is over.
+  // total, detail)` while long work runs (`detail`, when given, is how far
+  // the next step's line is read, as { read, size } in bytes, or how much
+  // output is written again, as { written }), and `onprogress(null)` once
+  // it is over.
   // `slice` is how long (ms) work may run before the page gets a turn.
   // `onfailure(error)` is called when the page failed in a move (its runs'
   // `failure`, or an exception): every entry is kept, and the step shown
@@ -242,17 +243,22 @@ export class Session {
     const token = { cancelled: false };
     this.pending.add(token);
     let done = 0;
+    let written = 0;
+    const handon = async (piece) => {
+      written += piece.size;
+      await write(piece);
+    };
     let giveup;
     const stopped = new Promise((resolve) => (giveup = () => resolve('stopped')));
     try {
       const run = this.makerun({ wholeoutput: true });
-      run.onoutput = write;
+      run.onoutput = handon;
       run.onturn = () => {
         if (token.cancelled) {
           run.abandon();
           giveup();
         } else {
-          this.onprogress(done, entries.length);
+          this.onprogress(done, entries.length, { written });
         }
       };
       await run.start();
@@ -260,14 +266,14 @@ export class Session {
       for (let at = 0; at < entries.length && !run.finished; at += this.batch) {
         if ((await Promise.race([run.feedmany(entries.slice(at, at + this.batch)), stopped])) === 'stopped') return false;
         this.check(run);
-        await write(run.takeoutput());
+        await handon(run.takeoutput());
         done = Math.min(at + this.batch, entries.length);
-        this.onprogress(done, entries.length);
+        this.onprogress(done, entries.length, { written });
         await this.turn();
         if (token.cancelled) return false;
       }
       // What the loop did not take: the first menu, when there are no entries.
-      await write(run.takeoutput());
+      await handon(run.takeoutput());
       return true;
     } finally {
       this.pending.delete(token);

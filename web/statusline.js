@@ -1,6 +1,8 @@
 // The status line: one line of what the page has to say, with at most one
 // thing to do about it (a button beside it), and the progress of long work
 // said in it meanwhile, with Stop beside it.
+import { sizetext } from './download.js';
+
 export class StatusLine {
   // `line` is the line, `button` its action's, `stop` the Stop button shown
   // while long work is under way; `home()` puts the focus where typing goes
@@ -34,8 +36,9 @@ export class StatusLine {
   }
 
   // `done` of `total` steps, and how far the next step's long line is read
-  // ({ read, size } in bytes), if it is one; `done` null once the work is over.
-  progress(done, total, reading = null) {
+  // ({ read, size } in bytes), if it is one, or how much output is written
+  // again ({ written }); `done` null once the work is over.
+  progress(done, total, detail = null) {
     const { line } = this;
     if (done === null) {
       // Put back what was said before, unless something was said since.
@@ -58,12 +61,17 @@ export class StatusLine {
     this.saidprogress = now;
     this.saidbefore ??= { text: line.textContent, problem: line.classList.contains('problem') };
     // The status line's action, if any (Undo), stays.
-    this.saidbefore.progress = `Working: ${done.toLocaleString('en')} of ${total.toLocaleString('en')} steps` +
-      (reading ? `, the next one's line ${kilobytes(reading.read)} of ${kilobytes(reading.size)} read…` : '…');
+    this.saidbefore.progress = `Working: ${done.toLocaleString('en')} of ${total.toLocaleString('en')} steps` + said(detail);
     line.textContent = this.saidbefore.progress;
     line.classList.remove('problem');
     if (this.stop) this.stop.hidden = false;
   }
+}
+
+function said(detail) {
+  if (detail?.written !== undefined) return `, ${sizetext(detail.written)} of output written…`;
+  if (detail) return `, the next one's line ${kilobytes(detail.read)} of ${kilobytes(detail.size)} read…`;
+  return '…';
 }
 
 function kilobytes(bytes) {

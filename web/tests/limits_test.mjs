@@ -185,7 +185,7 @@ describe('a link that would overwhelm the page', () => {
     });
     await page.getByRole('button', { name: 'Save output' }).click();
     await page.locator('#status', { hasText: 'Save output was stopped: nothing was saved.' }).waitFor({ timeout: waitlimit });
-    assert.match(await page.evaluate(() => window.progresssaid), /^Working: [\d,]+ of 6,001 steps…$/);
+    assert.match(await page.evaluate(() => window.progresssaid), /^Working: [\d,]+ of 6,001 steps, [\d,.]+ [KMG]B of output written…$/);
     assert.equal(await position(page), 'Step 6001 of 6001');
     // The file chosen is left as it was: empty.
     if (picked) assert.equal((await picked(1)).size, 0);

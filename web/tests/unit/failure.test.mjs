@@ -122,9 +122,13 @@ test('output too large for a run to keep is written again, up to the step shown,
     }
   }
   const progress = [];
+  let detail;
   const session = new Session((options) => new Forgetful(options), {
     turn: () => new Promise(setImmediate),
-    onprogress: (done, total) => progress.push(done === null ? null : [done, total]),
+    onprogress: (done, total, said) => {
+      progress.push(done === null ? null : [done, total]);
+      if (done !== null) detail = said;
+    },
   });
   await session.move({ type: 'open', entries: ['1 5 3', '2', '3 1 1', '2'], step: 3 });
   const runs = made.length;
@@ -143,6 +147,7 @@ test('output too large for a run to keep is written again, up to the step shown,
   assert.equal(await session.writeagain(async (piece) => pieces.push(await piece.text())), true);
   assert.equal(pieces.join(''), long.map((line) => `${line}\n`).join(''));
   assert.ok(pieces.every((piece) => piece.split('\n').length - 1 <= 4), 'no piece holds more than a batch');
+  assert.deepEqual(detail, { written: pieces.join('').length }, 'it says how much it has written');
 
   // Stopped while it writes the output again: nothing, and the session as it was.
   const saving = session.output();
