@@ -116,7 +116,12 @@ function wire({ session, panel, consoleview, steplist, links, undo, move, showho
     undo.replace({ type: 'restart' }, 'Started again.');
   });
   ui.copylink.addEventListener('click', () => links.copy());
+  // One Save output at a time: a second press while the program writes the
+  // output again would start a second run and ask for a second file.
+  let saving = false;
   ui.save.addEventListener('click', async () => {
+    if (saving) return;
+    saving = true;
     try {
       // Output too large for the run to keep is written again: into a file
       // as it comes, where the browser can write one so.
@@ -140,6 +145,8 @@ function wire({ session, panel, consoleview, steplist, links, undo, move, showho
       const cause =
         failure instanceof DOMException ? `the file could not be written: ${failure.message}` : `the page failed (${error.message ?? error})`;
       say(`Save output did not work: ${cause}.`, true);
+    } finally {
+      saving = false;
     }
   });
   ui.saveanswers.addEventListener('click', () => {

@@ -316,7 +316,14 @@ export class Run {
   // The program waits here while its output so far is handed on, then the
   // page has a turn: a step that writes gigabytes is never held whole.
   async handon() {
-    await this.onoutput(this.takeoutput());
+    try {
+      await this.onoutput(this.takeoutput());
+    } catch (error) {
+      // The output could not be handed on (a file with no room left): the
+      // run ends here, as the page's failure, and never goes on.
+      this.finish(1, error);
+      return new Promise(() => {});
+    }
     await nextturn();
     // A run given up waits here for good, and is dropped.
     if (this.abandoned) return new Promise(() => {});

@@ -70,19 +70,24 @@ function fileend(path, count) {
 // picks, as it comes: here the picker answers with a file of the origin's own
 // file system, and the size of each piece written to it is recorded. Firefox
 // downloads it. Returns how to read back what was saved: its size and last
-// `count` bytes, and the pieces' sizes (Chromium only).
+// `count` bytes, the pieces' sizes and how many times a file was asked for
+// (Chromium only).
 async function answerpicker(page) {
   if (browsername !== 'chromium') return null;
   await page.evaluate(() => {
     window.pieces = [];
+    window.picks = 0;
     window.showSaveFilePicker = async () => {
+      window.picks++;
       const directory = await navigator.storage.getDirectory();
       const handle = await directory.getFileHandle('saved.txt', { create: true });
       const createWritable = handle.createWritable.bind(handle);
       handle.createWritable = async () => {
         const file = await createWritable();
         const write = file.write.bind(file);
-        file.write = (piece) => {
+        file.write = async (piece) => {
+          // A disk that fills up at piece `window.fullat`, if set.
+          if (window.pieces.length + 1 === window.fullat) throw new DOMException('no room left', 'QuotaExceededError');
           window.pieces.push(piece.size);
           return write(piece);
         };
@@ -92,14 +97,14 @@ async function answerpicker(page) {
     };
   });
   return async (count) => {
-    const { size, end, pieces } = await page.evaluate(async (count) => {
+    const { size, end, pieces, picks } = await page.evaluate(async (count) => {
       const directory = await navigator.storage.getDirectory();
       const file = await (await directory.getFileHandle('saved.txt')).getFile();
       const end = new Uint8Array(await file.slice(Math.max(0, file.size - count)).arrayBuffer());
       await directory.removeEntry('saved.txt');
-      return { size: file.size, end: [...end], pieces: window.pieces };
+      return { size: file.size, end: [...end], pieces: window.pieces, picks: window.picks };
     }, count);
-    return { size, end: Buffer.from(end), pieces };
+    return { size, end: Buffer.from(end), pieces, picks };
   };
 }
 
@@ -131,7 +136,7 @@ describe('a link that would overwhelm the page', () => {
     await page.close();
   });
 
-  test('output too large for a run to keep is written again for Save output, every byte', async () => {
+  test('output too large for a run to keep is written again for Save output, every byte, or said to fail where the file is full', async () => {
     const { encodelink } = await import('../link.js');
     // 270 MB of output.
     const lines = [Array(12000).fill('1 1 1').join(' '), Array(2000).fill('2').join(' ')];
@@ -141,13 +146,26 @@ describe('a link that would overwhelm the page', () => {
     await settled(page);
     const picked = await answerpicker(page);
     if (picked) {
+      // Pressed twice, as an impatient user would: one file is asked for.
+      await page.getByRole('button', { name: 'Save output' }).click();
       await page.getByRole('button', { name: 'Save output' }).click();
       await page.locator('#status', { hasText: /^Saved the output, [\d.]+ MB, as saved\.txt\.$/ }).waitFor({ timeout: 3 * waitlimit });
-      const { size, end, pieces } = await picked(100000);
+      const { size, end, pieces, picks } = await picked(100000);
+      assert.equal(picks, 1, 'one file asked for');
       assert.deepEqual({ size, end }, nativeend(lines, 100000));
       // Written as it came, never held whole.
       assert.ok(pieces.length > 1 && pieces.every((piece) => piece <= 8.5 * 2 ** 20), `pieces of ${pieces.join(', ')} bytes`);
       assert.equal(pieces.reduce((sum, piece) => sum + piece, 0), size);
+
+      // A disk that fills up in the middle of the step: Save output says so
+      // and ends, leaving the file as it was.
+      await page.evaluate(() => {
+        window.pieces = [];
+        window.fullat = 2;
+      });
+      await page.getByRole('button', { name: 'Save output' }).click();
+      await page.locator('#status', { hasText: 'Save output did not work: the file could not be written: no room left.' }).waitFor({ timeout: waitlimit });
+      assert.equal((await picked(1)).size, 0);
     } else {
       const [download] = await Promise.all([
         page.waitForEvent('download', { timeout: 3 * waitlimit }),

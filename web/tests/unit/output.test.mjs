@@ -60,3 +60,22 @@ test('a run given up while it hands its output on goes no further', { skip: buil
   assert.equal(handed.get(givenup), 1);
   assert.equal(givenup.finished, false);
 });
+
+test('a run whose output cannot be handed on ends as the page failing, and does not hang', { skip: built ? false : unbuilt }, async () => {
+  const {
+    compiled,
+    module: { Run },
+  } = await loadsite('program.js');
+  const run = new Run(compiled, { wholeoutput: true });
+  const full = new DOMException('no room left', 'QuotaExceededError');
+  let handed = 0;
+  run.onoutput = async () => {
+    if (++handed === 2) throw full;
+  };
+  await run.start();
+  await run.feed(lines[0]);
+  await run.feed(lines[1]);
+  assert.equal(run.finished, true);
+  assert.equal(run.failure, full);
+  assert.equal(handed, 2, 'nothing handed on after the failure');
+});
