@@ -391,7 +391,9 @@ describe('moving through the panel', () => {
     const at = async () => ({
       kind: await position.getAttribute('data-kind'),
       statement: Number((await position.textContent()).match(/^Statement (\d+)/)[1]),
-      line: await panel.locator('li[aria-current="step"]').textContent().catch(() => null),
+      // No line is marked before the first statement: read what is there
+      // now rather than wait for a line to appear.
+      line: (await panel.locator('li[aria-current="step"]').allTextContents())[0] ?? null,
     });
     const next = panel.getByRole('button', { name: 'Next step' });
     const over = panel.getByRole('button', { name: 'Step over' });
