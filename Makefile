@@ -2,9 +2,10 @@
 # `make test` builds everything and runs every test, and ends with each test
 # that did not run and why. Both configure the build
 # directory on first use; flags in CMAKE_FLAGS reach it whenever they are given,
-# and CTEST_FLAGS reach the test run (`make test CTEST_FLAGS=-j2`).
-# They build with as many compilers at once as the machine has cores (each
-# takes a few hundred MB): JOBS=1 on a small machine.
+# and CTEST_FLAGS reach the test run (`make test CTEST_FLAGS=-V`).
+# They build with as many compilers at once, and run as many tests at once,
+# as the machine has cores (a compiler or a browser takes a few hundred MB):
+# JOBS=1 on a small machine.
 BUILD ?= build
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?=
@@ -34,7 +35,7 @@ run:
 test:
 	$(call configure,-DPOLYADD_TESTS=ON)
 	@cmake --build "$(BUILD)" --parallel $(JOBS)
-	@{ ctest --test-dir "$(BUILD)" --output-on-failure --no-tests=error $(CTEST_FLAGS); \
+	@{ ctest --test-dir "$(BUILD)" --output-on-failure --no-tests=error --parallel $(JOBS) $(CTEST_FLAGS); \
 	  echo $$? >"$(BUILD)/ctest.status"; } | tee "$(BUILD)/ctest.out"
 	@bash cmake/notrun "$(BUILD)/ctest.out" "$(BUILD)" | sed 's/^/not run: /'
 	@exit "$$(cat "$(BUILD)/ctest.status")"
