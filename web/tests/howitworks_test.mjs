@@ -388,13 +388,17 @@ describe('moving through the panel', () => {
     const panel = page.getByRole('region', { name: 'How it works' });
     const position = page.locator('#how-position');
     await page.locator('#how-position[data-kind]').waitFor({ state: 'attached' });
-    const at = async () => ({
-      kind: await position.getAttribute('data-kind'),
-      statement: Number((await position.textContent()).match(/^Statement (\d+)/)[1]),
+    const at = async () => {
       // No line is marked before the first statement: read what is there
       // now rather than wait for a line to appear.
-      line: (await panel.locator('li[aria-current="step"]').allTextContents())[0] ?? null,
-    });
+      const marked = await panel.locator('li[aria-current="step"]').allTextContents();
+      assert.ok(marked.length <= 1, `one line marked at most, not ${marked.length}`);
+      return {
+        kind: await position.getAttribute('data-kind'),
+        statement: Number((await position.textContent()).match(/^Statement (\d+)/)[1]),
+        line: marked[0] ?? null,
+      };
+    };
     const next = panel.getByRole('button', { name: 'Next step' });
     const over = panel.getByRole('button', { name: 'Step over' });
     let calls = 0;
